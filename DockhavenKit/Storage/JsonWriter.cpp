@@ -1,0 +1,130 @@
+#include "DockhavenKit/Storage/JsonWriter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+
+namespace {
+
+void writeString(QByteArray& out, const QString& text) {
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void writeNumber(QByteArray& out, const QJsonValue& value) {
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::Int) {
+        out += QByteArray::number(variant.toLongLong());
+        return;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void write(QByteArray& out, const QJsonValue& value, bool pretty, int depth) {
+    const auto newline = [&](int level) {
+        if (pretty) {
+            out += '\n';
+            out += QByteArray(level * 2, ' ');
+        }
+    };
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: out += "null"; break;
+    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; break;
+    case QJsonValue::Double: writeNumber(out, value); break;
+    case QJsonValue::String: writeString(out, value.toString()); break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        if (array.isEmpty()) {
+            out += "[]";
+            break;
+        }
+        out += '[';
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            newline(depth + 1);
+            write(out, array.at(i), pretty, depth + 1);
+        }
+        newline(depth);
+        out += ']';
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.isEmpty()) {
+            out += "{}";
+            break;
+        }
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        out += '{';
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            newline(depth + 1);
+            writeString(out, keys.at(i));
+            out += pretty ? " : " : ":";
+            write(out, object.value(keys.at(i)), pretty, depth + 1);
+        }
+        newline(depth);
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+namespace JsonWriter {
+
+QByteArray pretty(const QJsonValue& value) {
+    QByteArray out;
+    write(out, value, true, 0);
+    return out;
+}
+
+QByteArray compact(const QJsonValue& value) {
+    QByteArray out;
+    write(out, value, false, 0);
+    return out;
+}
+
+} // namespace JsonWriter

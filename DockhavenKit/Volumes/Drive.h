@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DockhavenKit/Volumes/DriveVolume.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+// A physical drive as the user sees it: the grouping key of its volumes and the volumes in
+// listing order. Everything else is derived on each use.
+struct Drive {
+    QString id;
+    QList<DriveVolume> volumes;
+
+    // The volume names joined with ", ".
+    QString displayName() const;
+    // The first volume's kind; externalDrive without volumes.
+    VolumeKind kind() const;
+    // Sums saturate at the largest 64-bit value instead of wrapping.
+    std::uint64_t totalBytes() const;
+    std::uint64_t freeBytes() const;
+    std::set<std::uint32_t> devices() const;
+    QStringList mountPaths() const;
+
+    // Whether a name typed by a user (or given in a link) names this drive: trimmed, then
+    // compared with each volume name and the display name ignoring case and diacritics.
+    bool matches(const QString& name) const;
+
+    QJsonObject toJson() const;
+    static std::optional<Drive> fromJson(const QJsonObject& object);
+
+    friend bool operator==(const Drive&, const Drive&) = default;
+};

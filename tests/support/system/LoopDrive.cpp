@@ -1,0 +1,246 @@
+#include "tests/support/system/LoopDrive.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString udisks = QStringLiteral("org.freedesktop.UDisks2");
+const QString blockPrefix = QStringLiteral("/org/freedesktop/UDisks2/block_devices/");
+constexpr int mebibyte = 1024 * 1024;
+// Partitions start at 1 MiB, as fdisk places them.
+constexpr int firstPartitionMiB = 1;
+
+std::optional<QString> run(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        return program + QStringLiteral(" could not be started");
+    }
+    if (!input.isEmpty()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return program + QStringLiteral(" did not finish");
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(process.readAll()).trimmed();
+    }
+    return std::nullopt;
+}
+
+QVariantMap noInteraction() {
+    return {{QStringLiteral("no-user-interaction"), true}};
+}
+
+QString uniquePrefix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = QRandomGenerator::global()->generate();
+    const unsigned value = (seed + counter.fetch_add(1) * 7919u) % (36u * 36u * 36u);
+    return LoopDrive::labelPrefix() + QString::number(value, 36).rightJustified(3, QLatin1Char('0'));
+}
+
+// udisks2 notices new devices and file systems through udev; wait until it shows one.
+bool waitForFilesystem(const QString& objectPath) {
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        QDBusInterface properties(udisks, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                  QDBusConnection::systemBus());
+        QDBusReply<QDBusVariant> reply = properties.call(
+            QStringLiteral("Get"), QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QStringLiteral("MountPoints"));
+        if (reply.isValid()) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+QString LoopDrive::labelPrefix() {
+    return QStringLiteral("dh");
+}
+
+QString LoopDrive::imageFolder() {
+    return QDir::tempPath() + QStringLiteral("/dockhaven-test-drives");
+}
+
+QString LoopDrive::kernelName() const {
+    return QFileInfo(m_devicePath).fileName();
+}
+
+std::unique_ptr<LoopDrive> LoopDrive::create(const Options& options, QString* error) {
+    std::unique_ptr<LoopDrive> drive(new LoopDrive);
+    if (const auto failure = drive->setUp(options)) {
+        if (error != nullptr) {
+            *error = *failure;
+        }
+        return nullptr;
+    }
+    return drive;
+}
+
+std::optional<QString> LoopDrive::setUp(const Options& options) {
+    static std::atomic<int> serial{0};
+    const bool partitioned = options.partitioned || options.labels.size() > 1;
+    const int count = static_cast<int>(options.labels.size());
+    if (count == 0) {
+        return QStringLiteral("a loop drive needs at least one label");
+    }
+    m_readOnly = options.readOnly;
+
+    QDir().mkpath(imageFolder());
+    m_imagePath = QStringLiteral("%1/%2-%3.img").arg(imageFolder()).arg(::getpid()).arg(serial.fetch_add(1));
+    QFile image(m_imagePath);
+    if (!image.open(QIODevice::WriteOnly | QIODevice::Truncate) || !image.resize(qint64(options.sizeMiB) * mebibyte)) {
+        return QStringLiteral("could not make the image %1").arg(m_imagePath);
+    }
+    image.close();
+
+    // The file systems are made in the image before it is attached, so udisks2 finds them on
+    // its first look at the device.
+    const QString prefix = uniquePrefix();
+    const int partitionMiB = (options.sizeMiB - firstPartitionMiB - 1) / count;
+    if (partitioned) {
+        QByteArray table = "label: dos\n";
+        for (int i = 0; i < count; ++i) {
+            table += QByteArray::number(qint64(firstPartitionMiB + i * partitionMiB) * 2048) + ", " +
+                     QByteArray::number(qint64(partitionMiB) * 2048) + ", L\n";
+        }
+        if (const auto failure = run(QStringLiteral("sfdisk"), {QStringLiteral("--quiet"), m_imagePath}, table)) {
+            return failure;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString label = prefix + QLatin1Char(' ') + options.labels.at(i);
+        if (label.toUtf8().size() > 16) {
+            return QStringLiteral("the label \"%1\" is longer than ext4's 16 bytes").arg(label);
+        }
+        m_labels.append(label);
+        QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-L"), label};
+        if (partitioned) {
+            arguments << QStringLiteral("-E")
+                      << QStringLiteral("offset=%1").arg(qint64(firstPartitionMiB + i * partitionMiB) * mebibyte)
+                      << m_imagePath << QString::number(partitionMiB * 1024);
+        } else {
+            arguments << m_imagePath;
+        }
+        if (const auto failure = run(QStringLiteral("mkfs.ext4"), arguments)) {
+            return failure;
+        }
+    }
+
+    const int fd = ::open(QFile::encodeName(m_imagePath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return QStringLiteral("could not open the image");
+    }
+    QDBusInterface manager(udisks, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+                           QStringLiteral("org.freedesktop.UDisks2.Manager"), QDBusConnection::systemBus());
+    QDBusReply<QDBusObjectPath> loop =
+        manager.call(QStringLiteral("LoopSetup"), QVariant::fromValue(QDBusUnixFileDescriptor(fd)), noInteraction());
+    ::close(fd);
+    if (!loop.isValid()) {
+        return QStringLiteral("udisks2 LoopSetup: ") + loop.error().message();
+    }
+    m_loopObjectPath = loop.value().path();
+    m_devicePath = QStringLiteral("/dev/") + m_loopObjectPath.mid(blockPrefix.size());
+
+    for (int i = 0; i < count; ++i) {
+        m_blockNames.append(partitioned ? kernelName() + QStringLiteral("p%1").arg(i + 1) : kernelName());
+        m_mountPaths.append(QString());
+    }
+    if (partitioned) {
+        run(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=10")});
+        if (!QFileInfo::exists(QStringLiteral("/sys/class/block/") + m_blockNames.first())) {
+            // Not every kernel scans a loop device's partition table on its own.
+            if (const auto failure = run(QStringLiteral("partx"), {QStringLiteral("-a"), m_devicePath})) {
+                return failure;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!waitForFilesystem(blockObjectPath(i))) {
+            return QStringLiteral("udisks2 did not see the file system on %1").arg(m_blockNames.at(i));
+        }
+        if (options.mount) {
+            if (const auto failure = mount(i)) {
+                return failure;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString LoopDrive::blockObjectPath(int index) const {
+    return blockPrefix + m_blockNames.at(index);
+}
+
+std::optional<QString> LoopDrive::mount(int index) {
+    QVariantMap options = noInteraction();
+    if (m_readOnly) {
+        options.insert(QStringLiteral("options"), QStringLiteral("ro"));
+    }
+    QDBusInterface filesystem(udisks, blockObjectPath(index), QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                              QDBusConnection::systemBus());
+    QDBusReply<QString> reply = filesystem.call(QStringLiteral("Mount"), options);
+    if (!reply.isValid()) {
+        return QStringLiteral("udisks2 Mount of %1: %2").arg(m_blockNames.at(index), reply.error().message());
+    }
+    m_mountPaths[index] = reply.value();
+    return std::nullopt;
+}
+
+std::optional<QString> LoopDrive::unmount(int index) {
+    QDBusInterface filesystem(udisks, blockObjectPath(index), QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                              QDBusConnection::systemBus());
+    QDBusReply<void> reply = filesystem.call(QStringLiteral("Unmount"), noInteraction());
+    if (!reply.isValid()) {
+        return QStringLiteral("udisks2 Unmount of %1: %2").arg(m_blockNames.at(index), reply.error().message());
+    }
+    m_mountPaths[index].clear();
+    return std::nullopt;
+}
+
+LoopDrive::~LoopDrive() {
+    for (qsizetype i = m_mountPaths.size() - 1; i >= 0; --i) {
+        if (m_mountPaths.at(i).isEmpty()) {
+            continue;
+        }
+        if (unmount(static_cast<int>(i))) {
+            // Something the test started still holds it: detach it lazily so nothing is left.
+            QDBusInterface filesystem(udisks, blockObjectPath(static_cast<int>(i)),
+                                      QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QDBusConnection::systemBus());
+            QVariantMap options = noInteraction();
+            options.insert(QStringLiteral("force"), true);
+            filesystem.call(QStringLiteral("Unmount"), options);
+        }
+    }
+    if (!m_loopObjectPath.isEmpty()) {
+        QDBusInterface loop(udisks, m_loopObjectPath, QStringLiteral("org.freedesktop.UDisks2.Loop"),
+                            QDBusConnection::systemBus());
+        QDBusReply<void> reply = loop.call(QStringLiteral("Delete"), noInteraction());
+        if (!reply.isValid()) {
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_devicePath});
+        }
+    }
+    if (!m_imagePath.isEmpty()) {
+        QFile::remove(m_imagePath);
+    }
+}

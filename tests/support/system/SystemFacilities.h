@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+// What the system tests need of the machine. Each check gives none when the facility is there,
+// else the reason a test cannot run.
+namespace SystemFacilities {
+
+// Root, /dev/loop-control, and udisks2 answering on the system bus.
+std::optional<QString> loopDrivesMissing();
+
+// DOCKHAVEN_REQUIRE_SYSTEM=1: a missing facility fails the test instead of skipping it.
+bool required();
+
+} // namespace SystemFacilities
+
+// Skips the test with the reason when a facility is missing, or fails it when the machine is
+// required to have every facility.
+#define DOCKHAVEN_REQUIRE_FACILITY(missingReason)                                                        \
+    do {                                                                                                 \
+        const std::optional<QString> dockhavenMissing_ = (missingReason);                                \
+        if (dockhavenMissing_) {                                                                         \
+            if (SystemFacilities::required()) {                                                          \
+                FAIL() << "required system facility missing: " << dockhavenMissing_->toStdString();      \
+            }                                                                                            \
+            GTEST_SKIP() << dockhavenMissing_->toStdString();                                            \
+        }                                                                                                \
+    } while (false)

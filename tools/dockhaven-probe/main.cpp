@@ -1,0 +1,55 @@
+#include "Verbs.h"
+
+#include "DockhavenKit/Storage/JsonWriter.h"
+
+#include <QCoreApplication>
+#include <QJsonValue>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iterator>
+
+// The verbs, one file each. Add a verb by declaring its function here and adding a row.
+static const ProbeVerb verbs[] = {
+    {"help", "help", nullptr},
+};
+
+namespace ProbeOutput {
+
+void printJson(const QJsonValue& value) {
+    const QByteArray text = JsonWriter::pretty(value);
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "dockhaven-probe: " << message << Qt::endl;
+    return 2;
+}
+
+} // namespace ProbeOutput
+
+static int usage() {
+    QTextStream err(stderr);
+    err << "usage: dockhaven-probe VERB [ARGUMENTS]\n";
+    for (const ProbeVerb& verb : verbs) {
+        err << "  dockhaven-probe " << verb.usage << '\n';
+    }
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        return usage();
+    }
+    const QString name = arguments.takeFirst();
+    for (const ProbeVerb& verb : verbs) {
+        if (name == QLatin1String(verb.name) && verb.run != nullptr) {
+            return verb.run(arguments);
+        }
+    }
+    return usage();
+}
