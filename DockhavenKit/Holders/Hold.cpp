@@ -1,0 +1,7 @@
+#include "DockhavenKit/Holders/Hold.h"
+
+QJsonObject Hold::toJson() const {
+    return QJsonObject{{QStringLiteral("kind"), toString(kind)},
+                       {QStringLiteral("path"), path},
+                       {QStringLiteral("writing"), writing}};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DockhavenKit/Holders/ProcessBasics.h"
+#include "DockhavenKit/Holders/VnodeRef.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+// Everything the scanner knows of other processes comes through here. No call throws; a
+// refusal (another user's process, one that ended) is an absent answer, and each call stands
+// alone because a process may end or change between two calls. An empty list is a real answer
+// and differs from none. Implementations are stateless and callable from several threads.
+class ProcessSource {
+public:
+    virtual ~ProcessSource() = default;
+
+    // Never absent: empty when the process list cannot be read. Never contains ids <= 0.
+    virtual QList<std::int32_t> allPIDs() const = 0;
+    virtual std::optional<ProcessBasics> basics(std::int32_t pid) const = 0;
+    // None: the descriptor table cannot be read (the scanner counts the process as hidden).
+    virtual std::optional<QList<VnodeRef>> openFiles(std::int32_t pid) const = 0;
+    // None: no current folder could be read, or its path is empty.
+    virtual std::optional<VnodeRef> currentFolder(std::int32_t pid) const = 0;
+    // None: not even the memory map could be read. Each path once, first region wins.
+    virtual std::optional<QList<VnodeRef>> mappedFiles(std::int32_t pid) const = 0;
+};
