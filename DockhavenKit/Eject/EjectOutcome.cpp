@@ -1,0 +1,32 @@
+#include "DockhavenKit/Eject/EjectOutcome.h"
+
+namespace {
+
+QString hex(std::int32_t status) {
+    return QStringLiteral("0x") + QString::number(static_cast<std::uint32_t>(status), 16);
+}
+
+template <class... Ts> struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+} // namespace
+
+QString EjectOutcome::describe() const {
+    return std::visit(
+        Overloaded{
+            [](const Busy& busy) {
+                return QStringLiteral("busy(%1, %2, %3)")
+                    .arg(busy.volume, busy.pid ? QStringLiteral("pid %1").arg(*busy.pid) : QStringLiteral("no pid"),
+                         hex(busy.status));
+            },
+            [](const Failed& failed) {
+                return QStringLiteral("failed(%1, %2, %3)")
+                    .arg(failed.volume.value_or(QStringLiteral("no volume")), hex(failed.status),
+                         failed.message.value_or(QStringLiteral("no message")));
+            },
+            [](const Ejected&) { return QStringLiteral("ejected"); },
+            [](const UnmountedOnly&) { return QStringLiteral("unmountedOnly"); },
+        },
+        value);
+}
