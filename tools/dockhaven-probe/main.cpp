@@ -10,7 +10,10 @@
 #include <iterator>
 
 // The verbs, one file each. Add a verb by declaring its function here and adding a row.
+int runDrivesVerb(const QStringList& arguments);
+
 static const ProbeVerb verbs[] = {
+    {"drives", "drives", runDrivesVerb},
     {"help", "help", nullptr},
 };
 
