@@ -1,0 +1,120 @@
+#include "DockhavenKit/Holders/ProcfsSource.h"
+
+#include "Platform/Processes/Procfs.h"
+
+#include <QStringList>
+
+namespace {
+
+VnodeRef toVnodeRef(const Platform::Procfs::FileEntry& entry) {
+    return VnodeRef{QString::fromUtf8(entry.path), entry.device, entry.writing, entry.inode};
+}
+
+std::optional<QList<VnodeRef>> toVnodeRefs(const std::optional<std::vector<Platform::Procfs::FileEntry>>& entries) {
+    if (!entries) {
+        return std::nullopt;
+    }
+    QList<VnodeRef> refs;
+    refs.reserve(static_cast<qsizetype>(entries->size()));
+    for (const auto& entry : *entries) {
+        refs.append(toVnodeRef(entry));
+    }
+    return refs;
+}
+
+} // namespace
+
+QList<std::int32_t> ProcfsSource::allPIDs() const {
+    const std::vector<std::int32_t> ids = Platform::Procfs::processIds();
+    return QList<std::int32_t>(ids.begin(), ids.end());
+}
+
+std::optional<ProcessBasics> ProcfsSource::basics(std::int32_t pid) const {
+    if (pid == 0) {
+        // Linux has no /proc/0; the kernel itself answers as a fixed record.
+        return ProcessBasics{0, QStringLiteral("kernel_task"), std::nullopt, 0, 0, 0};
+    }
+    if (pid < 0) {
+        return std::nullopt;
+    }
+    const std::optional<Platform::Procfs::StatFields> stat = Platform::Procfs::stat(pid);
+    if (!stat) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> uid = Platform::Procfs::effectiveUid(pid);
+    if (!uid) {
+        return std::nullopt;
+    }
+    ProcessBasics basics;
+    basics.pid = pid;
+    basics.executablePath = executablePath(pid);
+    basics.uid = *uid;
+    basics.parentPID = stat->parentPID;
+    basics.startTime = stat->startTime;
+    const QString display = basics.executablePath ? displayName(*basics.executablePath) : QString();
+    basics.name = display.isEmpty() ? QString::fromUtf8(stat->comm) : display;
+    return basics;
+}
+
+std::optional<QList<VnodeRef>> ProcfsSource::openFiles(std::int32_t pid) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    return toVnodeRefs(Platform::Procfs::openFiles(pid));
+}
+
+std::optional<VnodeRef> ProcfsSource::currentFolder(std::int32_t pid) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const std::optional<Platform::Procfs::FileEntry> folder = Platform::Procfs::currentFolder(pid);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return toVnodeRef(*folder);
+}
+
+std::optional<QList<VnodeRef>> ProcfsSource::mappedFiles(std::int32_t pid) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    return toVnodeRefs(Platform::Procfs::mappedFiles(pid));
+}
+
+std::optional<QString> ProcfsSource::executablePath(std::int32_t pid) {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> path = Platform::Procfs::executable(pid);
+    if (!path) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(*path);
+}
+
+QString ProcfsSource::displayName(const QString& executablePath) {
+    const QStringList pieces = executablePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) {
+        return {};
+    }
+    for (qsizetype index = pieces.size() - 1; index >= 0; --index) {
+        if (!pieces.at(index).endsWith(QLatin1String(".app"))) {
+            continue;
+        }
+        if (pieces.size() - index <= 4 && executablePath.contains(QLatin1String(".app/Contents/MacOS/"))) {
+            return pieces.at(index).chopped(4);
+        }
+        break;
+    }
+    return pieces.last();
+}
+
+AppLookup processNameAppLookup(std::shared_ptr<const ProcessSource> source) {
+    return [source = std::move(source)](std::int32_t pid) -> std::optional<AppIdentity> {
+        const std::optional<ProcessBasics> basics = source->basics(pid);
+        if (!basics) {
+            return std::nullopt;
+        }
+        return AppIdentity{basics->name, std::nullopt, false};
+    };
+}

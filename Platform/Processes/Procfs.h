@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Reads what the kernel's procfs tells of a process: names and metadata only. Nothing here
+// opens a target file, and nothing reads a process's cmdline or environ (they can carry
+// secrets). Every failure (another user's process, one that ended, a descriptor closed between
+// listing and reading) is an absent answer or a skipped entry. Paths are the kernel's bytes.
+namespace Platform::Procfs {
+
+struct FileEntry {
+    QByteArray path;
+    std::uint32_t device = 0; // Platform::encodeDevice
+    std::uint64_t inode = 0;
+    bool writing = false;
+
+    friend bool operator==(const FileEntry&, const FileEntry&) = default;
+};
+
+struct StatFields {
+    QByteArray comm;
+    std::int32_t parentPID = 0;
+    std::uint64_t startTime = 0; // clock ticks since boot (field 22)
+};
+
+// Numeric entries of /proc above 0 (thread-group leaders), in directory order.
+std::vector<std::int32_t> processIds();
+
+// Contents of /proc/PID/stat: the command name lies between the first "(" and the last ")",
+// because the name itself may hold blanks and parentheses.
+std::optional<StatFields> parseStat(std::string_view text);
+// The effective user id: the second number of the "Uid:" line of /proc/PID/status.
+std::optional<std::uint32_t> parseEffectiveUid(std::string_view status);
+
+std::optional<StatFields> stat(std::int32_t pid);
+std::optional<std::uint32_t> effectiveUid(std::int32_t pid);
+// /proc/PID/exe without the kernel's " (deleted)" mark.
+std::optional<QByteArray> executable(std::int32_t pid);
+
+// Files open through descriptors, in descriptor order; sockets, pipes and anonymous inodes
+// are skipped. None when the descriptor table cannot be read.
+std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid);
+std::optional<FileEntry> currentFolder(std::int32_t pid);
+// Files mapped into memory, each path once (the first region stands). None when the memory map
+// cannot be opened or its first read fails.
+std::optional<std::vector<FileEntry>> mappedFiles(std::int32_t pid);
+
+// The maps parser, reading from an open descriptor. At most maxLines lines are looked at.
+inline constexpr int maxMapsLines = 200000;
+std::optional<std::vector<FileEntry>> readMaps(int fd, int maxLines = maxMapsLines);
+
+} // namespace Platform::Procfs
