@@ -7,11 +7,20 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
+
+// Called through syscall(): Debian 12's C library declares these without C linkage for C++.
+int openPidfd(std::int32_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool sendTerm(int pidfd) {
+    return ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0;
+}
 
 QByteArray readProcFile(std::int32_t pid, const char* name) {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
@@ -88,7 +97,7 @@ bool terminate(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {
     if (pid < 2 || pid == ::getpid() || startTime == 0) {
         return false;
     }
-    const int pidfd = ::pidfd_open(pid, 0);
+    const int pidfd = openPidfd(pid);
     if (pidfd < 0) {
         return false;
     }
@@ -96,7 +105,7 @@ bool terminate(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {
     // pidfd refers to that very process, whatever happens to the pid afterwards.
     bool sent = false;
     if (names(readStamp(pid), startTime, uid)) {
-        sent = ::pidfd_send_signal(pidfd, SIGTERM, nullptr, 0) == 0;
+        sent = sendTerm(pidfd);
     }
     ::close(pidfd);
     return sent;
