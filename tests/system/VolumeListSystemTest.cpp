@@ -1,5 +1,6 @@
 #include "DockhavenKit/Volumes/VolumeList.h"
 #include "Platform/DeviceNumber.h"
+#include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/MountTable.h"
 #include "Platform/Volumes/SystemVolumeFacts.h"
 #include "tests/support/QtPrinters.h"
@@ -23,7 +24,15 @@ namespace {
 
 std::unique_ptr<LoopDrive> makeDrive(const LoopDrive::Options& options) {
     QString error;
-    auto drive = LoopDrive::create(options, &error);
+    std::unique_ptr<LoopDrive> drive;
+    // Loop set-ups running in parallel can race for the same free loop device, which the
+    // kernel refuses as busy; another attempt takes the next one.
+    for (int attempt = 0; attempt < 3 && !drive; ++attempt) {
+        drive = LoopDrive::create(options, &error);
+        if (!drive && !error.contains(QStringLiteral("busy"))) {
+            break;
+        }
+    }
     EXPECT_TRUE(drive) << error.toStdString();
     return drive;
 }
@@ -148,6 +157,25 @@ TEST(VolumeListSystem, twoPartitionsFormOneDriveInListingOrder) {
     }
     EXPECT_NE(found->volumes.at(0).device, found->volumes.at(1).device);
     EXPECT_TRUE(found->matches(QStringLiteral(" ") + drive->labels().at(1) + QStringLiteral("\n")));
+}
+
+TEST(VolumeListSystem, theBlockTreeFindsTheMountsOnADisk) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto drive = makeDrive(withLabels({QStringLiteral("One"), QStringLiteral("Two")}));
+    ASSERT_TRUE(drive);
+    const Platform::BlockDevices blocks;
+    for (const QString& partition : drive->blockNames()) {
+        EXPECT_EQ(blocks.wholeDisk(partition), drive->kernelName());
+        EXPECT_EQ(blocks.kernelNameOfSource(QFile::encodeName(QStringLiteral("/dev/") + partition)), partition);
+    }
+    EXPECT_TRUE(blocks.isLoop(drive->kernelName()));
+    EXPECT_EQ(blocks.physicalDisk(drive->kernelName()), std::nullopt);
+
+    QStringList mounted;
+    for (const Platform::MountEntry& entry : blocks.mountsOn(drive->kernelName(), Platform::MountTable::readCurrent())) {
+        mounted.append(entry.mountPath());
+    }
+    EXPECT_EQ(mounted, drive->mountPaths());
 }
 
 TEST(VolumeListSystem, aReadOnlyMountIsMarkedReadOnly) {
