@@ -56,10 +56,9 @@ TEST(HolderScannerSystem, findsEveryKindOfHoldOnADriveAndNothingElse) {
     ASSERT_TRUE(mapper) << error.toStdString();
     auto deleter = HoldingChild::deletedWhileOpen(root + QStringLiteral("/gone.txt"), &error);
     ASSERT_TRUE(deleter) << error.toStdString();
-    const std::optional<QString> sleeper = HoldingChild::copySleeper(root, &error);
-    ASSERT_TRUE(sleeper) << error.toStdString();
-    auto runner = HoldingChild::run(*sleeper, {QStringLiteral("3600")}, std::nullopt, &error);
+    auto runner = HoldingChild::runSleeperFrom(root, std::nullopt, &error);
     ASSERT_TRUE(runner) << error.toStdString();
+    const QString sleeper = HoldingChild::sleeperPath(root);
     HoldingChild::Options elsewhere;
     elsewhere.steps = {{HoldingChild::Step::Kind::openForReading, QStringLiteral("/etc/hostname")},
                        {HoldingChild::Step::Kind::sitIn, QStringLiteral("/tmp")}};
@@ -105,7 +104,7 @@ TEST(HolderScannerSystem, findsEveryKindOfHoldOnADriveAndNothingElse) {
         // Its executable is mapped too, but is listed once, as what it runs from.
         const Holder* run = holderOf(result, runner->pid());
         ASSERT_NE(run, nullptr);
-        EXPECT_EQ(run->holds, (QList<Hold>{{HoldKind::runningFrom, *sleeper, false}}));
+        EXPECT_EQ(run->holds, (QList<Hold>{{HoldKind::runningFrom, sleeper, false}}));
         EXPECT_EQ(run->name, QStringLiteral("dhsleeper"));
         EXPECT_EQ(run->appBundlePath, root);
 

@@ -187,12 +187,11 @@ TEST(Procfs, commandNameWithParenthesesKeepsTheParentRight) {
 TEST(Procfs, deletedExecutableKeepsItsPathAndAnEndedProcessAnswersNothing) {
     QTemporaryDir dir;
     QString error;
-    const auto sleeper = HoldingChild::copySleeper(dir.path(), &error);
-    ASSERT_TRUE(sleeper) << error.toStdString();
-    auto child = HoldingChild::run(*sleeper, {QStringLiteral("3600")}, std::nullopt, &error);
+    auto child = HoldingChild::runSleeperFrom(dir.path(), std::nullopt, &error);
     ASSERT_TRUE(child) << error.toStdString();
-    ASSERT_TRUE(QFile::remove(*sleeper));
-    EXPECT_EQ(Platform::Procfs::executable(child->pid()), QFile::encodeName(*sleeper));
+    const QString sleeper = HoldingChild::sleeperPath(dir.path());
+    ASSERT_TRUE(QFile::remove(sleeper));
+    EXPECT_EQ(Platform::Procfs::executable(child->pid()), QFile::encodeName(sleeper));
 
     const pid_t ended = child->pid();
     child->stop();

@@ -297,7 +297,7 @@ std::optional<QString> HoldingChild::copySleeper(const QString& folder, QString*
         }
         return std::nullopt;
     }
-    const QString target = folder + QStringLiteral("/dhsleeper");
+    const QString target = sleeperPath(folder);
     QFile::remove(target);
     if (!QFile::copy(sleeper, target)
         || !QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
@@ -308,6 +308,19 @@ std::optional<QString> HoldingChild::copySleeper(const QString& folder, QString*
         return std::nullopt;
     }
     return target;
+}
+
+std::unique_ptr<HoldingChild> HoldingChild::runSleeperFrom(const QString& folder, std::optional<uid_t> uid,
+                                                           QString* error) {
+    const std::optional<QString> program = copySleeper(folder, error);
+    if (!program) {
+        return nullptr;
+    }
+    return run(*program, {QStringLiteral("3600")}, uid, error);
+}
+
+QString HoldingChild::sleeperPath(const QString& folder) {
+    return folder + QStringLiteral("/dhsleeper");
 }
 
 uid_t HoldingChild::nobody() {

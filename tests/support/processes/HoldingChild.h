@@ -55,6 +55,12 @@ public:
     // 0755, and gives its path; run it with run(path, {"3600"}, ...).
     static std::optional<QString> copySleeper(const QString& folder, QString* error);
 
+    // copySleeper, then run the copy: a process whose executable lies in the folder.
+    static std::unique_ptr<HoldingChild> runSleeperFrom(const QString& folder, std::optional<uid_t> uid,
+                                                        QString* error);
+    // Where copySleeper puts its copy.
+    static QString sleeperPath(const QString& folder);
+
     // The uid of the unprivileged "nobody" user.
     static uid_t nobody();
 
