@@ -24,11 +24,11 @@ private:
     std::promise<std::optional<Platform::Dissenter>> m_answer;
 };
 
-std::optional<Platform::Dissenter> await(Platform::DiskSession& session, const Platform::DiskObject& disk,
+std::optional<Platform::Dissenter> await(Platform::DiskActionSession& session, const Platform::DiskObject& disk,
                                          std::uint32_t options, bool isUnmount) {
     // The box outlives a late second callback that a faulty session might still make.
     auto box = std::make_shared<Box>();
-    Platform::DiskSession::Completion completion = [box](std::optional<Platform::Dissenter> dissenter) {
+    Platform::DiskActionSession::Completion completion = [box](std::optional<Platform::Dissenter> dissenter) {
         box->resume(std::move(dissenter));
     };
     if (isUnmount) {
@@ -44,19 +44,19 @@ std::optional<Platform::Dissenter> await(Platform::DiskSession& session, const P
 DiskArbitrationEjector::DiskArbitrationEjector(std::shared_ptr<Platform::DiskActions> actions)
     : m_actions(std::move(actions)) {}
 
-std::optional<Platform::Dissenter> DiskArbitrationEjector::unmount(Platform::DiskSession& session,
+std::optional<Platform::Dissenter> DiskArbitrationEjector::unmount(Platform::DiskActionSession& session,
                                                                    const Platform::DiskObject& disk,
                                                                    std::uint32_t options) {
     return await(session, disk, options, true);
 }
 
-std::optional<Platform::Dissenter> DiskArbitrationEjector::ejectDisk(Platform::DiskSession& session,
+std::optional<Platform::Dissenter> DiskArbitrationEjector::ejectDisk(Platform::DiskActionSession& session,
                                                                      const Platform::DiskObject& disk) {
     return await(session, disk, 0, false);
 }
 
 EjectOutcome DiskArbitrationEjector::eject(const Drive& drive, bool force) {
-    std::unique_ptr<Platform::DiskSession> session = m_actions ? m_actions->createSession() : nullptr;
+    std::unique_ptr<Platform::DiskActionSession> session = m_actions ? m_actions->createSession() : nullptr;
     if (!session) {
         return EjectOutcome::failed(std::nullopt, DAStatus::noResources, QStringLiteral("No DiskArbitration session"));
     }

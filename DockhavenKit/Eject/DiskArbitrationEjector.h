@@ -18,9 +18,9 @@ public:
 
     // One request's answer. The session may call back more than once; only the first answer
     // is kept, and the caller blocks until it arrives.
-    static std::optional<Platform::Dissenter> unmount(Platform::DiskSession& session, const Platform::DiskObject& disk,
+    static std::optional<Platform::Dissenter> unmount(Platform::DiskActionSession& session, const Platform::DiskObject& disk,
                                                       std::uint32_t options);
-    static std::optional<Platform::Dissenter> ejectDisk(Platform::DiskSession& session,
+    static std::optional<Platform::Dissenter> ejectDisk(Platform::DiskActionSession& session,
                                                         const Platform::DiskObject& disk);
 
 private:

@@ -33,11 +33,11 @@ inline constexpr std::uint32_t force = 0x80000;
 // One conversation with the disk service. A request answers through its completion with the
 // dissenter, or none when it succeeded. An implementation may call the completion on any
 // thread, and a faulty one more than once: callers keep only the first answer.
-class DiskSession {
+class DiskActionSession {
 public:
     using Completion = std::function<void(std::optional<Dissenter>)>;
 
-    virtual ~DiskSession() = default;
+    virtual ~DiskActionSession() = default;
 
     virtual std::optional<DiskObject> diskFromBSDName(const QString& bsdName) = 0;
     virtual std::optional<DiskObject> diskFromVolumePath(const QString& mountPath) = 0;
@@ -50,7 +50,7 @@ class DiskActions {
 public:
     virtual ~DiskActions() = default;
     // None when the disk service cannot be reached.
-    virtual std::unique_ptr<DiskSession> createSession() = 0;
+    virtual std::unique_ptr<DiskActionSession> createSession() = 0;
 };
 
 } // namespace Platform

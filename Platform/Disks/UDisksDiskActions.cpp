@@ -91,7 +91,7 @@ Dissenter busyDissenter(const QString& message) {
     return Dissenter{DiskStatus::busy, std::nullopt, message};
 }
 
-class UDisksSession : public DiskSession {
+class UDisksSession : public DiskActionSession {
 public:
     UDisksSession(QDBusConnection bus, const UDisksDiskActions::InUseProbe& stillInUse)
         : m_bus(std::move(bus)), m_stillInUse(stillInUse) {}
@@ -366,7 +366,7 @@ private:
 
 UDisksDiskActions::UDisksDiskActions(InUseProbe stillInUse) : m_stillInUse(std::move(stillInUse)) {}
 
-std::unique_ptr<DiskSession> UDisksDiskActions::createSession() {
+std::unique_ptr<DiskActionSession> UDisksDiskActions::createSession() {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         return nullptr;

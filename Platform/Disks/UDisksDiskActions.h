@@ -31,7 +31,7 @@ public:
 
     explicit UDisksDiskActions(InUseProbe stillInUse = heldExclusively);
 
-    std::unique_ptr<DiskSession> createSession() override;
+    std::unique_ptr<DiskActionSession> createSession() override;
 
     // A block device that an exclusive open is refused for (EBUSY) is held by a file system or
     // another device. False when the node cannot be opened at all, so callers that run

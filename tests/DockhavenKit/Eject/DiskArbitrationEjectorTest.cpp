@@ -16,7 +16,7 @@ namespace {
 
 // Records every request and answers with scripted dissenters, keyed by the disk's name (its
 // BSD name, else its mount path).
-class RecordingSession : public Platform::DiskSession {
+class RecordingSession : public Platform::DiskActionSession {
 public:
     QStringList* log;
     QMap<QString, Dissenter> unmountRefusals;
@@ -71,7 +71,7 @@ public:
     RecordingSession script;
     bool reachable = true;
 
-    std::unique_ptr<Platform::DiskSession> createSession() override {
+    std::unique_ptr<Platform::DiskActionSession> createSession() override {
         if (!reachable) {
             return nullptr;
         }
