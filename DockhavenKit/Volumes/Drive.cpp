@@ -71,6 +71,14 @@ bool Drive::matches(const QString& name) const {
     return TextCompare::looselyEqual(wanted, displayName());
 }
 
+size_t qHash(const Drive& drive, size_t seed) {
+    seed = qHash(drive.id, seed);
+    for (const DriveVolume& volume : drive.volumes) {
+        seed = qHash(volume, seed);
+    }
+    return seed;
+}
+
 QJsonObject Drive::toJson() const {
     QJsonArray list;
     for (const DriveVolume& volume : volumes) {

@@ -36,3 +36,6 @@ struct Drive {
 
     friend bool operator==(const Drive&, const Drive&) = default;
 };
+
+// Takes the id and the volumes in order, as equality does.
+size_t qHash(const Drive& drive, size_t seed = 0);

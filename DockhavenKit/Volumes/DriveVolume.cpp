@@ -1,5 +1,7 @@
 #include "DockhavenKit/Volumes/DriveVolume.h"
 
+#include <QHashFunctions>
+
 #include <limits>
 
 namespace {
@@ -24,6 +26,15 @@ std::optional<std::uint64_t> readBytes(const QJsonValue& value) {
 }
 
 } // namespace
+
+size_t qHash(const DriveVolume& volume, size_t seed) {
+    const auto optional = [](const std::optional<QString>& text) {
+        return text ? QStringLiteral("1") + *text : QStringLiteral("0");
+    };
+    return qHashMulti(seed, volume.name, volume.mountPath, optional(volume.bsdName), optional(volume.wholeDisk),
+                      optional(volume.physicalDisk), volume.device, static_cast<int>(volume.kind), volume.fileSystem,
+                      static_cast<quint64>(volume.totalBytes), static_cast<quint64>(volume.freeBytes), volume.isReadOnly);
+}
 
 QJsonObject DriveVolume::toJson() const {
     QJsonObject object{

@@ -29,3 +29,6 @@ struct DriveVolume {
 
     friend bool operator==(const DriveVolume&, const DriveVolume&) = default;
 };
+
+// Takes all eleven fields, as equality does.
+size_t qHash(const DriveVolume& volume, size_t seed = 0);

@@ -4,6 +4,7 @@
 
 #include <libmount/libmount.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Platform::MountTable {
@@ -83,6 +84,19 @@ std::optional<MountEntry> findByMountPoint(const std::vector<MountEntry>& entrie
         }
     }
     return std::nullopt;
+}
+
+std::vector<MountEntry> withoutCovered(const std::vector<MountEntry>& entries) {
+    std::vector<MountEntry> visible;
+    for (const MountEntry& entry : entries) {
+        const bool covered = std::any_of(entries.begin(), entries.end(), [&](const MountEntry& other) {
+            return &other != &entry && other.parentId == entry.id && other.mountPoint == entry.mountPoint;
+        });
+        if (!covered) {
+            visible.push_back(entry);
+        }
+    }
+    return visible;
 }
 
 } // namespace Platform::MountTable

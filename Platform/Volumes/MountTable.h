@@ -20,4 +20,8 @@ std::vector<MountEntry> readFile(const QByteArray& path);
 // The last entry mounted on exactly `mountPoint` (the one that is visible there).
 std::optional<MountEntry> findByMountPoint(const std::vector<MountEntry>& entries, const QByteArray& mountPoint);
 
+// The entries without those another mount covers: a mount made on the very same mount point
+// (its parent is the covered entry) hides it, and a path there reaches only the top one.
+std::vector<MountEntry> withoutCovered(const std::vector<MountEntry>& entries);
+
 } // namespace Platform::MountTable

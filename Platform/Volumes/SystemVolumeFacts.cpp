@@ -1,6 +1,7 @@
 #include "Platform/Volumes/SystemVolumeFacts.h"
 
 #include "Platform/DeviceNumber.h"
+#include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/MountTable.h"
 #include "Platform/Volumes/UdevText.h"
 
@@ -28,27 +29,72 @@ std::optional<QString> labelOf(const UdevBlockDevice& device) {
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 
-class SystemDiskSession final : public DiskSession {
-public:
-    explicit SystemDiskSession(std::shared_ptr<UdevContext> udev) : m_udev(std::move(udev)) {}
+} // namespace
 
-    std::optional<DiskDescription> description(const QString& bsdName) override {
-        if (!m_blocks.exists(bsdName)) {
-            return std::nullopt;
-        }
-        return SystemVolumeFacts::diskFactsFor(bsdName, m_blocks, m_udev.get()).description();
+// One udev context and what was learnt of each disk, so a disk's udev and udisks2 facts are read
+// once per listing however many volumes it holds.
+class SystemVolumeFacts::Listing {
+public:
+    Listing() : m_udev(UdevContext::create()) {}
+
+    const BlockDevices& blocks() const { return m_blocks; }
+    const UdevContext* udev() const { return m_udev.get(); }
+
+    std::optional<UdevBlockDevice> udevDevice(const QString& name) const {
+        return m_udev ? m_udev->blockDevice(name) : std::nullopt;
     }
-    std::optional<QString> wholeDisk(const QString& bsdName) override { return m_blocks.wholeDisk(bsdName); }
-    std::optional<QString> physicalDisk(const QString& wholeDisk) override { return m_blocks.physicalDisk(wholeDisk); }
+
+    // The facts of the disk under a kernel block name: its physical disk, else its whole disk,
+    // else the device itself.
+    DiskFacts diskFacts(const QString& bsdName) {
+        QString disk = bsdName;
+        if (const auto whole = m_blocks.wholeDisk(bsdName)) {
+            disk = m_blocks.physicalDisk(*whole).value_or(*whole);
+        }
+        const auto known = m_disks.constFind(disk);
+        if (known != m_disks.constEnd()) {
+            return known.value();
+        }
+        DiskFacts facts;
+        facts.isLoop = m_blocks.isLoop(disk);
+        facts.removableMedia = m_blocks.isRemovableMedia(disk);
+        facts.udev = udevDevice(disk);
+        if (!facts.isLoop) {
+            facts.udisks = UdisksDrive::ofBlockDevice(disk);
+        }
+        return *m_disks.insert(disk, facts);
+    }
 
 private:
     BlockDevices m_blocks;
-    std::shared_ptr<UdevContext> m_udev;
+    std::unique_ptr<UdevContext> m_udev;
+    QHash<QString, DiskFacts> m_disks;
+};
+
+namespace {
+
+class SystemDiskSession final : public DiskSession {
+public:
+    explicit SystemDiskSession(std::shared_ptr<SystemVolumeFacts::Listing> listing) : m_listing(std::move(listing)) {}
+
+    std::optional<DiskDescription> description(const QString& bsdName) override {
+        if (!m_listing->blocks().exists(bsdName)) {
+            return std::nullopt;
+        }
+        return m_listing->diskFacts(bsdName).description();
+    }
+    std::optional<QString> wholeDisk(const QString& bsdName) override { return m_listing->blocks().wholeDisk(bsdName); }
+    std::optional<QString> physicalDisk(const QString& wholeDisk) override {
+        return m_listing->blocks().physicalDisk(wholeDisk);
+    }
+
+private:
+    std::shared_ptr<SystemVolumeFacts::Listing> m_listing;
 };
 
 } // namespace
 
-SystemVolumeFacts::SystemVolumeFacts() : m_udev(UdevContext::create()) {}
+SystemVolumeFacts::SystemVolumeFacts() : m_listing(std::make_shared<Listing>()) {}
 
 SystemVolumeFacts::~SystemVolumeFacts() = default;
 
@@ -68,31 +114,12 @@ bool SystemVolumeFacts::isHidden(const MountEntry& mount, const std::optional<Ud
     return mount.hasOption("x-gvfs-hide") || (device && device->property("UDISKS_IGNORE") == "1");
 }
 
-DiskFacts SystemVolumeFacts::diskFactsFor(const QString& bsdName, const BlockDevices& blocks, const UdevContext* udev) {
-    QString disk = bsdName;
-    if (const auto whole = blocks.wholeDisk(bsdName)) {
-        disk = blocks.physicalDisk(*whole).value_or(*whole);
-    }
-    DiskFacts facts;
-    facts.isLoop = blocks.isLoop(disk);
-    facts.removableMedia = blocks.isRemovableMedia(disk);
-    if (udev != nullptr) {
-        facts.udev = udev->blockDevice(disk);
-    }
-    if (!facts.isLoop) {
-        facts.udisks = UdisksDrive::ofBlockDevice(disk);
-    }
-    return facts;
-}
-
 std::vector<MountEntry> SystemVolumeFacts::mountedVolumes() {
     std::vector<MountEntry> shown;
-    for (MountEntry& entry : MountTable::readCurrent()) {
+    for (MountEntry& entry : MountTable::withoutCovered(MountTable::readCurrent())) {
         std::optional<UdevBlockDevice> device;
-        if (m_udev) {
-            if (const auto name = m_blocks.kernelNameOfSource(entry.source)) {
-                device = m_udev->blockDevice(*name);
-            }
+        if (const auto name = m_listing->blocks().kernelNameOfSource(entry.source)) {
+            device = m_listing->udevDevice(*name);
         }
         if (!isHidden(entry, device)) {
             shown.push_back(std::move(entry));
@@ -112,13 +139,11 @@ std::optional<VolumeResourceValues> SystemVolumeFacts::resourceValues(const Moun
     values.isLocal = !isNetworkFileSystem(mount.fileSystemType);
     values.isRootFileSystem = mount.mountPoint == "/";
     values.isReadOnly = mount.isReadOnly() || (info.f_flag & ST_RDONLY) != 0;
-    if (const auto name = m_blocks.kernelNameOfSource(mount.source)) {
-        if (m_udev) {
-            if (const auto device = m_udev->blockDevice(*name)) {
-                values.name = labelOf(*device);
-            }
+    if (const auto name = m_listing->blocks().kernelNameOfSource(mount.source)) {
+        if (const auto device = m_listing->udevDevice(*name)) {
+            values.name = labelOf(*device);
         }
-        const DiskFacts::Flags flags = diskFactsFor(*name, m_blocks, m_udev.get()).flags();
+        const DiskFacts::Flags flags = m_listing->diskFacts(*name).flags();
         values.isInternal = flags.isInternal;
         values.isEjectable = flags.isEjectable;
         values.isRemovable = flags.isRemovable;
@@ -133,9 +158,9 @@ std::optional<MountSource> SystemVolumeFacts::mountSource(const MountEntry& moun
     }
     MountSource result{mount.source, mount.fileSystemType};
     // FUSE block file systems (ntfs-3g, exfat-fuse) all say "fuseblk"; udev knows the real type.
-    if (mount.fileSystemType == "fuseblk" && m_udev) {
-        if (const auto name = m_blocks.kernelNameOfSource(mount.source)) {
-            if (const auto device = m_udev->blockDevice(*name)) {
+    if (mount.fileSystemType == "fuseblk") {
+        if (const auto name = m_listing->blocks().kernelNameOfSource(mount.source)) {
+            if (const auto device = m_listing->udevDevice(*name)) {
                 const QByteArray type = device->property("ID_FS_TYPE");
                 if (!type.isEmpty()) {
                     result.fileSystemType = type;
@@ -155,14 +180,14 @@ std::optional<std::uint32_t> SystemVolumeFacts::deviceNumber(const MountEntry& m
 }
 
 std::optional<QString> SystemVolumeFacts::bsdName(const MountSource& source) {
-    return m_blocks.kernelNameOfSource(source.source);
+    return m_listing->blocks().kernelNameOfSource(source.source);
 }
 
 std::unique_ptr<DiskSession> SystemVolumeFacts::createDiskSession() {
-    if (!m_udev) {
+    if (m_listing->udev() == nullptr) {
         return nullptr;
     }
-    return std::make_unique<SystemDiskSession>(m_udev);
+    return std::make_unique<SystemDiskSession>(m_listing);
 }
 
 } // namespace Platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/DiskFacts.h"
 #include "Platform/Volumes/UdevContext.h"
 #include "Platform/Volumes/VolumeFactsSource.h"
@@ -29,13 +28,11 @@ public:
     // Hidden as the desktop hides it: x-gvfs-hide, or udisks2's ignore mark on the device.
     static bool isHidden(const MountEntry& mount, const std::optional<UdevBlockDevice>& device);
 
-    // What the fill knows of the disk under a kernel block name: its physical disk, else its
-    // whole disk, else the device itself. Shared with the disk session.
-    static DiskFacts diskFactsFor(const QString& bsdName, const BlockDevices& blocks, const UdevContext* udev);
+    // The listing's look-ups, shared with its disk session.
+    class Listing;
 
 private:
-    BlockDevices m_blocks;
-    std::shared_ptr<UdevContext> m_udev;
+    std::shared_ptr<Listing> m_listing;
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,27 @@ TEST(Drive, encodesWithTheFieldNamesAsKeys) {
     const QJsonObject driveObject = drive.toJson();
     EXPECT_EQ(driveObject.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("volumes")}));
     EXPECT_EQ(Drive::fromJson(driveObject), drive);
+}
+
+TEST(Drive, equalRecordsHashAlikeAndEveryFieldCounts) {
+    const DriveVolume volume = fullVolume();
+    EXPECT_EQ(qHash(volume, 7), qHash(DriveVolume(volume), 7));
+    QSet<DriveVolume> volumes{volume};
+    DriveVolume noDisk = volume;
+    noDisk.physicalDisk.reset();
+    DriveVolume emptyDisk = volume;
+    emptyDisk.physicalDisk = QString();
+    DriveVolume otherFree = volume;
+    otherFree.freeBytes += 1;
+    for (const DriveVolume& other : {noDisk, emptyDisk, otherFree}) {
+        EXPECT_NE(other, volume);
+        EXPECT_FALSE(volumes.contains(other));
+    }
+    EXPECT_TRUE(volumes.contains(volume));
+
+    const QSet<Drive> drives{Drive{QStringLiteral("sdb"), {volume, noDisk}}};
+    EXPECT_TRUE(drives.contains(Drive{QStringLiteral("sdb"), {volume, noDisk}}));
+    EXPECT_FALSE(drives.contains(Drive{QStringLiteral("sdb"), {noDisk, volume}}));
 }
 
 TEST(Drive, decodingRejectsMissingOrMistypedKeys) {

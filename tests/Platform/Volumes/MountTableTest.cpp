@@ -103,3 +103,17 @@ TEST(MountTable, readsThisProcessesTable) {
     ASSERT_FALSE(entries.empty());
     EXPECT_TRUE(Platform::MountTable::findByMountPoint(entries, "/"));
 }
+
+TEST(MountTable, aMountOnTheSameMountPointCoversTheOneBelow) {
+    const auto entries = parse("1 0 7:1 / /media/ann/X rw - ext4 /dev/loop1 rw\n"
+                               "2 1 7:2 / /media/ann/X rw - ext4 /dev/loop2 rw\n"
+                               "3 1 7:3 / /media/ann/X/inner rw - ext4 /dev/loop3 rw\n"
+                               "4 0 7:4 / /media/ann/Y rw - ext4 /dev/loop4 rw\n"
+                               "5 9 7:5 / /media/ann/Y rw - ext4 /dev/loop5 rw\n");
+    std::vector<int> ids;
+    for (const MountEntry& entry : Platform::MountTable::withoutCovered(entries)) {
+        ids.push_back(entry.id);
+    }
+    // 2 covers 1; 3 sits inside it; 5 shares Y's path but not as a child of 4.
+    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5}));
+}
