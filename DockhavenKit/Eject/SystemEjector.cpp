@@ -1,7 +1,14 @@
 #include "DockhavenKit/Eject/SystemEjector.h"
 
 #include "DockhavenKit/Eject/DiskArbitrationEjector.h"
+#include "DockhavenKit/Backup/TimeMachine.h"
+#include "DockhavenKit/Eject/SignalQuitter.h"
+#include "DockhavenKit/Holders/ProcfsSource.h"
 #include "Platform/Disks/UDisksDiskActions.h"
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
 
 std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner) {
     auto stillInUse = [scanner](const QString& devicePath, std::uint32_t device) {
@@ -11,4 +18,14 @@ std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner) {
         return !scanner.scanDrive(std::set<std::uint32_t>{device}, QStringList(), true).holders.isEmpty();
     };
     return std::make_shared<DiskArbitrationEjector>(std::make_shared<Platform::UDisksDiskActions>(stillInUse));
+}
+
+EjectFlow makeSystemEjectFlow() {
+    auto source = std::make_shared<ProcfsSource>();
+    HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
+    auto ejector = makeSystemEjector(scanner);
+    return EjectFlow(
+        scanner, ejector, std::make_shared<SignalQuitter>(), ::getuid(),
+        [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
+        [] { return TimeMachine::status(); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockhavenKit/Eject/DiskEjecting.h"
+#include "DockhavenKit/Eject/EjectFlow.h"
 #include "DockhavenKit/Holders/HolderScanner.h"
 
 #include <memory>
@@ -10,3 +11,7 @@
 // user without access to the node learns nothing from that, when the scanner finds a process
 // with a file open on the device.
 std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner);
+
+// The eject flow of this machine: the procfs scanner, the system ejector, the signal quitter
+// (until windows can be asked to close), real sleeps and the backup tool.
+EjectFlow makeSystemEjectFlow();

@@ -219,6 +219,11 @@ public:
         } else if (drive != m_drives.constEnd() && drive->canPowerOff) {
             completion(call(top->drive, driveInterface, QStringLiteral("PowerOff"), {}));
         } else if (top->isLoop) {
+            // A loop device keeps its node once its image is detached: then the disk is gone.
+            if (!BlockDevices().isLoop(kernelName(*top))) {
+                completion(Dissenter{DiskStatus::notFound, std::nullopt, QStringLiteral("The disk image is gone")});
+                return;
+            }
             completion(call(top->path, loopInterface, QStringLiteral("Delete"), {}));
         } else {
             completion(Dissenter{DiskStatus::error, std::nullopt, QStringLiteral("The drive can't be powered off")});

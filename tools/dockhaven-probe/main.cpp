@@ -11,9 +11,13 @@
 
 // The verbs, one file each. Add a verb by declaring its function here and adding a row.
 int runDrivesVerb(const QStringList& arguments);
+int runEjectVerb(const QStringList& arguments);
+int runBackupVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
+    {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
+    {"backup", "backup", runBackupVerb},
     {"help", "help", nullptr},
 };
 

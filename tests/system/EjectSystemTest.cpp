@@ -1,0 +1,233 @@
+#include "DockhavenKit/Eject/DAStatus.h"
+#include "DockhavenKit/Eject/DiskArbitrationEjector.h"
+#include "DockhavenKit/Eject/SystemEjector.h"
+#include "DockhavenKit/Volumes/VolumeList.h"
+#include "Platform/Disks/UDisksDiskActions.h"
+#include "Platform/Volumes/MountTable.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/SystemFacilities.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::optional<Drive> listedDrive(const LoopDrive& loop) {
+    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
+        if (drive.mountPaths().contains(loop.mountPath(0))) {
+            return drive;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isMounted(const QString& path) {
+    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
+        .has_value();
+}
+
+// The loop device still carries the drive's image.
+bool isAttached(const LoopDrive& loop) {
+    QFile backing(QStringLiteral("/sys/class/block/%1/loop/backing_file").arg(loop.kernelName()));
+    return backing.open(QIODevice::ReadOnly) && backing.readAll().trimmed() == QFile::encodeName(loop.imagePath());
+}
+
+// The flow of this machine, its sleeps cut short: a sleep ends early when the watched child
+// exits, and otherwise lasts a fiftieth of what was asked.
+EjectFlow quickFlow(pid_t watched = 0) {
+    EjectFlow flow = makeSystemEjectFlow();
+    flow.sleep = [watched](double seconds) {
+        const int timeoutMs = std::max(1, static_cast<int>(seconds * 1000 / 50));
+        const int pidfd = watched > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, watched, 0)) : -1;
+        if (pidfd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+            return;
+        }
+        pollfd entry{pidfd, POLLIN, 0};
+        ::poll(&entry, 1, timeoutMs);
+        ::close(pidfd);
+    };
+    return flow;
+}
+
+QList<std::int32_t> pids(const QList<Holder>& holders) {
+    QList<std::int32_t> list;
+    for (const Holder& holder : holders) {
+        list.append(holder.pid);
+    }
+    return list;
+}
+
+// Waits until a scan of the drive shows the process (it may still be opening its file).
+bool seenHolding(const EjectFlow& flow, const Drive& drive, pid_t pid) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (pids(flow.scanner.scanDrive(drive, false).holders).contains(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+std::unique_ptr<LoopDrive> makeDrive(const QStringList& labels) {
+    QString error;
+    LoopDrive::Options options;
+    options.labels = labels;
+    auto drive = LoopDrive::create(options, &error);
+    EXPECT_TRUE(drive) << error.toStdString();
+    return drive;
+}
+
+} // namespace
+
+TEST(EjectSystem, aHeldDriveStaysThenEjectsOnceLetGo) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("Held")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    QString error;
+    auto child = HoldingChild::reading(loop->mountPath() + QStringLiteral("/notes.txt"), &error);
+    ASSERT_TRUE(child) << error.toStdString();
+
+    const EjectFlow flow = quickFlow();
+    const DriveReport held = flow.run(*drive, false);
+    ASSERT_EQ(held.verdict.which(), DriveVerdict::Case::inUse) << held.verdict.toJson().size();
+    EXPECT_TRUE(pids(held.verdict.holders()).contains(child->pid()));
+    EXPECT_TRUE(isMounted(loop->mountPath()));
+    EXPECT_TRUE(isAttached(*loop));
+
+    child->stop();
+    const DriveReport ejected = flow.run(*drive, false);
+    EXPECT_EQ(ejected.verdict, DriveVerdict::ejected());
+    EXPECT_FALSE(isMounted(loop->mountPath()));
+    EXPECT_FALSE(isAttached(*loop));
+}
+
+TEST(EjectSystem, aTwoPartitionDriveIsUnmountedWholeAndEjected) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("One"), QStringLiteral("Two")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    ASSERT_EQ(drive->volumes.size(), 2);
+
+    const DriveReport report = quickFlow().run(*drive, false);
+    EXPECT_EQ(report.verdict, DriveVerdict::ejected());
+    EXPECT_FALSE(isMounted(loop->mountPath(0)));
+    EXPECT_FALSE(isMounted(loop->mountPath(1)));
+    EXPECT_FALSE(isAttached(*loop));
+}
+
+TEST(EjectSystem, aForcedEjectWithAFileOpenIsNotReportedEjected) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("Forced")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    QString error;
+    auto child = HoldingChild::writing(loop->mountPath() + QStringLiteral("/open.log"), &error);
+    ASSERT_TRUE(child) << error.toStdString();
+
+    const DriveReport report = quickFlow().run(*drive, true);
+    EXPECT_TRUE(report.forced);
+    EXPECT_FALSE(report.verdict.isDone()) << toString(report.verdict.which()).toStdString();
+    EXPECT_EQ(report.verdict.which(), DriveVerdict::Case::inUse);
+    EXPECT_TRUE(pids(report.verdict.holders()).contains(child->pid()));
+    // The file system was detached but lives on: the image must stay attached under it.
+    EXPECT_FALSE(isMounted(loop->mountPath()));
+    EXPECT_TRUE(isAttached(*loop));
+
+    // Once the file is closed, the same forced eject finishes the job.
+    child->stop();
+    const DriveReport after = quickFlow().run(*drive, true);
+    EXPECT_TRUE(after.verdict.isDone()) << toString(after.verdict.which()).toStdString();
+    EXPECT_FALSE(isAttached(*loop));
+}
+
+TEST(EjectSystem, quitAndRetryEndsTickedPrograms) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("Quit")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    QString error;
+    auto child = HoldingChild::reading(loop->mountPath() + QStringLiteral("/a.txt"), &error);
+    ASSERT_TRUE(child) << error.toStdString();
+
+    const EjectFlow flow = quickFlow(child->pid());
+    const QList<Holder> holders = flow.scanner.scanDrive(*drive, false).holders;
+    ASSERT_TRUE(pids(holders).contains(child->pid()));
+    const DriveReport report = flow.quitAndRetry(*drive, holders, {child->pid()});
+    EXPECT_EQ(report.verdict, DriveVerdict::ejected());
+    EXPECT_FALSE(isAttached(*loop));
+}
+
+TEST(EjectSystem, quitAndRetryWaitsOnAProgramThatIgnoresTheSignal) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("Stubborn")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    const QString file = loop->mountPath() + QStringLiteral("/b.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    QString error;
+    auto child = HoldingChild::run(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec sleep 3600 < \"$1\""),
+                                    QStringLiteral("sh"), file},
+                                   std::nullopt, &error);
+    ASSERT_TRUE(child) << error.toStdString();
+
+    const EjectFlow flow = quickFlow(child->pid());
+    ASSERT_TRUE(seenHolding(flow, *drive, child->pid()));
+    const QList<Holder> holders = flow.scanner.scanDrive(*drive, false).holders;
+    const DriveReport report = flow.quitAndRetry(*drive, holders, {child->pid()});
+    ASSERT_EQ(report.verdict.which(), DriveVerdict::Case::waitingOnApps);
+    EXPECT_EQ(pids(report.verdict.holders()), QList<std::int32_t>{child->pid()});
+    EXPECT_TRUE(isMounted(loop->mountPath()));
+    EXPECT_TRUE(isAttached(*loop));
+}
+
+TEST(EjectSystem, aDriveThatVanishesMidEjectIsNeverReportedEjected) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    auto loop = makeDrive({QStringLiteral("Gone")});
+    ASSERT_TRUE(loop);
+    const auto drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    Platform::UDisksDiskActions actions;
+    auto session = actions.createSession();
+    ASSERT_TRUE(session);
+    const auto disk = session->diskFromBSDName(loop->kernelName());
+    ASSERT_TRUE(disk);
+
+    // The image goes away behind the session's back.
+    const QString loopObject = QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + loop->kernelName();
+    QDBusMessage remove = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"), loopObject,
+                                                         QStringLiteral("org.freedesktop.UDisks2.Loop"),
+                                                         QStringLiteral("Delete"));
+    remove << QVariantMap{};
+    ASSERT_TRUE(loop->unmount(0) == std::nullopt);
+    ASSERT_EQ(QDBusConnection::systemBus().call(remove).type(), QDBusMessage::ReplyMessage);
+
+    std::optional<Platform::Dissenter> answer;
+    session->eject(*disk, [&](std::optional<Platform::Dissenter> dissenter) { answer = dissenter; });
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(DAStatus::isBusy(answer->status) || answer->status == DAStatus::noResources)
+        << std::hex << answer->status << " " << answer->message.value_or(QString()).toStdString();
+
+    const EjectOutcome outcome = DiskArbitrationEjector(std::make_shared<Platform::UDisksDiskActions>()).eject(*drive, false);
+    EXPECT_FALSE(outcome == EjectOutcome::ejected() || outcome == EjectOutcome::unmountedOnly())
+        << outcome.describe().toStdString();
+}
