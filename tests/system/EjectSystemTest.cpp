@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -230,4 +232,56 @@ TEST(EjectSystem, aDriveThatVanishesMidEjectIsNeverReportedEjected) {
     const EjectOutcome outcome = DiskArbitrationEjector(std::make_shared<Platform::UDisksDiskActions>()).eject(*drive, false);
     EXPECT_FALSE(outcome == EjectOutcome::ejected() || outcome == EjectOutcome::unmountedOnly())
         << outcome.describe().toStdString();
+}
+
+namespace {
+
+// A tmpfs mounted under the media roots, at a path a shell would misread.
+class TmpfsMount {
+public:
+    TmpfsMount() {
+        m_folder = QStringLiteral("/media/dheject-%1").arg(::getpid());
+        m_path = m_folder + QStringLiteral("/-f $(touch x); Share");
+        QDir().mkpath(m_path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~TmpfsMount() {
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+        QDir(m_folder).removeRecursively();
+    }
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+    Drive drive() const {
+        DriveVolume volume;
+        volume.name = QStringLiteral("Share");
+        volume.mountPath = m_path;
+        volume.kind = VolumeKind::networkShare;
+        volume.fileSystem = QStringLiteral("tmpfs");
+        return Drive{m_path, {volume}};
+    }
+
+private:
+    QString m_folder;
+    QString m_path;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST(EjectSystem, aMountWithoutABlockDeviceIsUnmountedByPath) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    TmpfsMount share;
+    ASSERT_TRUE(share.mounted());
+    DiskArbitrationEjector ejector(std::make_shared<Platform::UDisksDiskActions>());
+    {
+        QString error;
+        auto child = HoldingChild::reading(share.path() + QStringLiteral("/open"), &error);
+        ASSERT_TRUE(child) << error.toStdString();
+        EXPECT_EQ(ejector.eject(share.drive(), false),
+                  EjectOutcome::busy(QStringLiteral("Share"), std::nullopt, DAStatus::unixBusy));
+        EXPECT_TRUE(isMounted(share.path()));
+    }
+    EXPECT_EQ(ejector.eject(share.drive(), false), EjectOutcome::ejected());
+    EXPECT_FALSE(isMounted(share.path()));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
 }
