@@ -3,47 +3,138 @@
 #include <QHash>
 #include <QTextBoundaryFinder>
 
-#include <initializer_list>
-#include <utility>
-
 namespace {
 
-using NameList = std::initializer_list<const char*>;
+struct Entry {
+    HelperKind kind;
+    const char* name;
+};
+
+// The ten lists in their order; a name entered again replaces the earlier entry.
+constexpr Entry entries[] = {
+    // finder
+    {HelperKind::finder, "Finder"},
+    // quickLook
+    {HelperKind::quickLook, "QuickLookUIService"},
+    {HelperKind::quickLook, "QuickLookSatellite"},
+    {HelperKind::quickLook, "ExternalQuickLookSatellite"},
+    {HelperKind::quickLook, "quicklookd"},
+    {HelperKind::quickLook, "qlmanage"},
+    {HelperKind::quickLook, "com.apple.quicklook.ThumbnailsAgent"},
+    {HelperKind::quickLook, "ThumbnailExtension"},
+    {HelperKind::quickLook, "QuickLookThumbnailing"},
+    {HelperKind::quickLook, "Quick Look"},
+    // spotlight
+    {HelperKind::spotlight, "mds"},
+    {HelperKind::spotlight, "mds_stores"},
+    {HelperKind::spotlight, "mdworker"},
+    {HelperKind::spotlight, "mdworker_shared"},
+    {HelperKind::spotlight, "mdsync"},
+    {HelperKind::spotlight, "mdbulkimport"},
+    {HelperKind::spotlight, "mdflagwriter"},
+    {HelperKind::spotlight, "mdwrite"},
+    {HelperKind::spotlight, "corespotlightd"},
+    {HelperKind::spotlight, "Spotlight"},
+    {HelperKind::spotlight, "spotlightknowledged"},
+    // timeMachine
+    {HelperKind::timeMachine, "backupd"},
+    {HelperKind::timeMachine, "backupd-helper"},
+    {HelperKind::timeMachine, "TimeMachine"},
+    {HelperKind::timeMachine, "Time Machine"},
+    {HelperKind::timeMachine, "tmutil"},
+    // mediaAnalysis
+    {HelperKind::mediaAnalysis, "photoanalysisd"},
+    {HelperKind::mediaAnalysis, "mediaanalysisd"},
+    {HelperKind::mediaAnalysis, "mediaanalysisd-access"},
+    {HelperKind::mediaAnalysis, "photolibraryd"},
+    {HelperKind::mediaAnalysis, "cloudphotod"},
+    {HelperKind::mediaAnalysis, "PTPCamera"},
+    {HelperKind::mediaAnalysis, "AMPDevicesAgent"},
+    {HelperKind::mediaAnalysis, "Image Capture Extension"},
+    // diskCheck
+    {HelperKind::diskCheck, "fsck"},
+    {HelperKind::diskCheck, "fsck_apfs"},
+    {HelperKind::diskCheck, "fsck_hfs"},
+    {HelperKind::diskCheck, "fsck_exfat"},
+    {HelperKind::diskCheck, "fsck_msdos"},
+    {HelperKind::diskCheck, "fsck_udf"},
+    {HelperKind::diskCheck, "fsck_cs"},
+    // fileService
+    {HelperKind::fileService, "kernel_task"},
+    {HelperKind::fileService, "fseventsd"},
+    {HelperKind::fileService, "revisiond"},
+    {HelperKind::fileService, "diskarbitrationd"},
+    {HelperKind::fileService, "deleted"},
+    {HelperKind::fileService, "deleted_helper"},
+    {HelperKind::fileService, "storagekitd"},
+    {HelperKind::fileService, "diskmanagementd"},
+    {HelperKind::fileService, "filecoordinationd"},
+    {HelperKind::fileService, "lsd"},
+    {HelperKind::fileService, "iconservicesagent"},
+    {HelperKind::fileService, "launchd"},
+    {HelperKind::fileService, "apfsd"},
+    {HelperKind::fileService, "mount_apfs"},
+    {HelperKind::fileService, "mount_exfat"},
+    {HelperKind::fileService, "mount_msdos"},
+    {HelperKind::fileService, "mount_hfs"},
+    {HelperKind::fileService, "mount_ntfs"},
+    {HelperKind::fileService, "mount_smbfs"},
+    {HelperKind::fileService, "lifs"},
+    {HelperKind::fileService, "UserFSService"},
+    // cloudSync
+    {HelperKind::cloudSync, "bird"},
+    {HelperKind::cloudSync, "cloudd"},
+    {HelperKind::cloudSync, "fileproviderd"},
+    {HelperKind::cloudSync, "Dropbox"},
+    {HelperKind::cloudSync, "Google Drive"},
+    {HelperKind::cloudSync, "OneDrive"},
+    {HelperKind::cloudSync, "Box"},
+    {HelperKind::cloudSync, "Backblaze"},
+    {HelperKind::cloudSync, "bztransmit"},
+    {HelperKind::cloudSync, "bzfilelist"},
+    {HelperKind::cloudSync, "bzserv"},
+    {HelperKind::cloudSync, "CrashPlanService"},
+    {HelperKind::cloudSync, "Arq"},
+    {HelperKind::cloudSync, "Arq Agent"},
+    {HelperKind::cloudSync, "Carbon Copy Cloner"},
+    {HelperKind::cloudSync, "ccc_helper"},
+    {HelperKind::cloudSync, "SuperDuper!"},
+    {HelperKind::cloudSync, "Syncthing"},
+    {HelperKind::cloudSync, "syncthing"},
+    {HelperKind::cloudSync, "Resilio Sync"},
+    {HelperKind::cloudSync, "pCloud Drive"},
+    {HelperKind::cloudSync, "Sync"},
+    // securityScan
+    {HelperKind::securityScan, "XProtect"},
+    {HelperKind::securityScan, "XprotectService"},
+    {HelperKind::securityScan, "XProtectRemediator"},
+    {HelperKind::securityScan, "MRT"},
+    {HelperKind::securityScan, "RTProtectionDaemon"},
+    {HelperKind::securityScan, "SophosScanD"},
+    {HelperKind::securityScan, "com.avast.daemon"},
+    {HelperKind::securityScan, "BDLDaemon"},
+    {HelperKind::securityScan, "Intego VirusBarrier"},
+    // shell
+    {HelperKind::shell, "zsh"},
+    {HelperKind::shell, "bash"},
+    {HelperKind::shell, "sh"},
+    {HelperKind::shell, "fish"},
+    {HelperKind::shell, "tcsh"},
+    {HelperKind::shell, "csh"},
+    {HelperKind::shell, "dash"},
+    {HelperKind::shell, "ksh"},
+    {HelperKind::shell, "nu"},
+    {HelperKind::shell, "elvish"},
+    {HelperKind::shell, "xonsh"},
+    {HelperKind::shell, "pwsh"},
+    {HelperKind::shell, "-zsh"},
+    {HelperKind::shell, "-bash"},
+};
 
 QHash<QString, HelperKind> buildTable() {
-    const std::pair<HelperKind, NameList> lists[] = {
-        {HelperKind::finder, {"Finder"}},
-        {HelperKind::quickLook,
-         {"QuickLookUIService", "QuickLookSatellite", "ExternalQuickLookSatellite", "quicklookd", "qlmanage",
-          "com.apple.quicklook.ThumbnailsAgent", "ThumbnailExtension", "QuickLookThumbnailing", "Quick Look"}},
-        {HelperKind::spotlight,
-         {"mds", "mds_stores", "mdworker", "mdworker_shared", "mdsync", "mdbulkimport", "mdflagwriter", "mdwrite",
-          "corespotlightd", "Spotlight", "spotlightknowledged"}},
-        {HelperKind::timeMachine, {"backupd", "backupd-helper", "TimeMachine", "Time Machine", "tmutil"}},
-        {HelperKind::mediaAnalysis,
-         {"photoanalysisd", "mediaanalysisd", "mediaanalysisd-access", "photolibraryd", "cloudphotod", "PTPCamera",
-          "AMPDevicesAgent", "Image Capture Extension"}},
-        {HelperKind::diskCheck, {"fsck", "fsck_apfs", "fsck_hfs", "fsck_exfat", "fsck_msdos", "fsck_udf", "fsck_cs"}},
-        {HelperKind::fileService,
-         {"kernel_task", "fseventsd", "revisiond", "diskarbitrationd", "deleted", "deleted_helper", "storagekitd",
-          "diskmanagementd", "filecoordinationd", "lsd", "iconservicesagent", "launchd", "apfsd", "mount_apfs",
-          "mount_exfat", "mount_msdos", "mount_hfs", "mount_ntfs", "mount_smbfs", "lifs", "UserFSService"}},
-        {HelperKind::cloudSync,
-         {"bird", "cloudd", "fileproviderd", "Dropbox", "Google Drive", "OneDrive", "Box", "Backblaze", "bztransmit",
-          "bzfilelist", "bzserv", "CrashPlanService", "Arq", "Arq Agent", "Carbon Copy Cloner", "ccc_helper",
-          "SuperDuper!", "Syncthing", "syncthing", "Resilio Sync", "pCloud Drive", "Sync"}},
-        {HelperKind::securityScan,
-         {"XProtect", "XprotectService", "XProtectRemediator", "MRT", "RTProtectionDaemon", "SophosScanD",
-          "com.avast.daemon", "BDLDaemon", "Intego VirusBarrier"}},
-        {HelperKind::shell,
-         {"zsh", "bash", "sh", "fish", "tcsh", "csh", "dash", "ksh", "nu", "elvish", "xonsh", "pwsh", "-zsh",
-          "-bash"}},
-    };
     QHash<QString, HelperKind> table;
-    for (const auto& [kind, names] : lists) {
-        for (const char* name : names) {
-            table.insert(QString::fromUtf8(name).toLower(), kind);
-        }
+    for (const Entry& entry : entries) {
+        table.insert(QString::fromUtf8(entry.name).toLower(), entry.kind);
     }
     return table;
 }
