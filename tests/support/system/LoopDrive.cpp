@@ -153,8 +153,16 @@ std::optional<QString> LoopDrive::setUp(const Options& options) {
     }
     QDBusInterface manager(udisks, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
                            QStringLiteral("org.freedesktop.UDisks2.Manager"), QDBusConnection::systemBus());
-    QDBusReply<QDBusObjectPath> loop =
-        manager.call(QStringLiteral("LoopSetup"), QVariant::fromValue(QDBusUnixFileDescriptor(fd)), noInteraction());
+    // udisks2 sometimes answers "busy" when several loop devices are set up at once; that passes.
+    QDBusReply<QDBusObjectPath> loop;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        loop = manager.call(QStringLiteral("LoopSetup"), QVariant::fromValue(QDBusUnixFileDescriptor(fd)),
+                            noInteraction());
+        if (loop.isValid() || !loop.error().message().contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
+            break;
+        }
+        QThread::msleep(200);
+    }
     ::close(fd);
     if (!loop.isValid()) {
         return QStringLiteral("udisks2 LoopSetup: ") + loop.error().message();
