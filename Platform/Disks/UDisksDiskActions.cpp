@@ -48,6 +48,7 @@ struct Block {
     QList<QByteArray> mountPoints;
     bool isEncrypted = false;
     bool isLoop = false;
+    QByteArray backingFile;
 };
 
 struct DriveFacts {
@@ -219,8 +220,9 @@ public:
         } else if (drive != m_drives.constEnd() && drive->canPowerOff) {
             completion(call(top->drive, driveInterface, QStringLiteral("PowerOff"), {}));
         } else if (top->isLoop) {
-            // A loop device keeps its node once its image is detached: then the disk is gone.
-            if (!BlockDevices().isLoop(kernelName(*top))) {
+            // A loop device keeps its node once its image is detached, and the next image
+            // attached may take it: then the disk this session saw is gone.
+            if (currentBackingFile(*top) != top->backingFile || top->backingFile.isEmpty()) {
                 completion(Dissenter{DiskStatus::notFound, std::nullopt, QStringLiteral("The disk image is gone")});
                 return;
             }
@@ -233,6 +235,18 @@ public:
 private:
     static bool deeper(const QByteArray& a, const QByteArray& b) {
         return a.count('/') != b.count('/') ? a.count('/') < b.count('/') : a.size() < b.size();
+    }
+
+    static QByteArray currentBackingFile(const Block& block) {
+        QFile file(QStringLiteral("/sys/class/block/%1/loop/backing_file").arg(kernelName(block)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QByteArray path = file.readAll();
+        if (path.endsWith('\n')) {
+            path.chop(1);
+        }
+        return path;
     }
 
     static QString kernelName(const Block& block) {
@@ -263,6 +277,10 @@ private:
         }
         block.isEncrypted = interfaces.contains(encryptedInterface);
         block.isLoop = interfaces.contains(loopInterface);
+        if (block.isLoop) {
+            block.backingFile =
+                withoutTrailingNul(interfaces.value(loopInterface).value(QStringLiteral("BackingFile")).toByteArray());
+        }
         m_blocks.append(block);
     }
 

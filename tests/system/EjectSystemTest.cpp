@@ -13,7 +13,10 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,9 +90,17 @@ std::unique_ptr<LoopDrive> makeDrive(const QStringList& labels) {
     QString error;
     LoopDrive::Options options;
     options.labels = labels;
-    auto drive = LoopDrive::create(options, &error);
-    EXPECT_TRUE(drive) << error.toStdString();
-    return drive;
+    // udisks2 picks a free loop device and can lose it to a setup running in parallel.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto drive = LoopDrive::create(options, &error)) {
+            return drive;
+        }
+        if (!error.contains(QLatin1String("LoopSetup"))) {
+            break;
+        }
+    }
+    ADD_FAILURE() << error.toStdString();
+    return nullptr;
 }
 
 } // namespace
@@ -202,34 +213,49 @@ TEST(EjectSystem, quitAndRetryWaitsOnAProgramThatIgnoresTheSignal) {
     EXPECT_TRUE(isAttached(*loop));
 }
 
+// An image attached through udisks2 and detached behind the ejector's back. It is not a
+// LoopDrive: that fixture would detach whatever image takes the freed loop device next.
 TEST(EjectSystem, aDriveThatVanishesMidEjectIsNeverReportedEjected) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
-    auto loop = makeDrive({QStringLiteral("Gone")});
-    ASSERT_TRUE(loop);
-    const auto drive = listedDrive(*loop);
-    ASSERT_TRUE(drive);
-    Platform::UDisksDiskActions actions;
-    auto session = actions.createSession();
+    QTemporaryDir folder;
+    const QString imagePath = folder.filePath(QStringLiteral("vanishing.img"));
+    QFile image(imagePath);
+    ASSERT_TRUE(image.open(QIODevice::ReadWrite) && image.resize(4 * 1024 * 1024));
+    QDBusMessage setUp = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"),
+                                                        QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+                                                        QStringLiteral("org.freedesktop.UDisks2.Manager"),
+                                                        QStringLiteral("LoopSetup"));
+    setUp << QVariant::fromValue(QDBusUnixFileDescriptor(image.handle())) << QVariantMap{};
+    const QDBusMessage attached = QDBusConnection::systemBus().call(setUp);
+    image.close();
+    ASSERT_EQ(attached.type(), QDBusMessage::ReplyMessage) << attached.errorMessage().toStdString();
+    const QString loopObject = attached.arguments().value(0).value<QDBusObjectPath>().path();
+    const QString name = loopObject.section(QLatin1Char('/'), -1);
+
+    auto actions = std::make_shared<Platform::UDisksDiskActions>();
+    auto session = actions->createSession();
     ASSERT_TRUE(session);
-    const auto disk = session->diskFromBSDName(loop->kernelName());
+    const auto disk = session->diskFromBSDName(name);
     ASSERT_TRUE(disk);
 
-    // The image goes away behind the session's back.
-    const QString loopObject = QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + loop->kernelName();
     QDBusMessage remove = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.UDisks2"), loopObject,
                                                          QStringLiteral("org.freedesktop.UDisks2.Loop"),
                                                          QStringLiteral("Delete"));
     remove << QVariantMap{};
-    ASSERT_TRUE(loop->unmount(0) == std::nullopt);
     ASSERT_EQ(QDBusConnection::systemBus().call(remove).type(), QDBusMessage::ReplyMessage);
 
     std::optional<Platform::Dissenter> answer;
     session->eject(*disk, [&](std::optional<Platform::Dissenter> dissenter) { answer = dissenter; });
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(DAStatus::isBusy(answer->status) || answer->status == DAStatus::noResources)
-        << std::hex << answer->status << " " << answer->message.value_or(QString()).toStdString();
+    EXPECT_TRUE(DAStatus::isBusy(answer->status)) << std::hex << answer->status << " "
+                                                   << answer->message.value_or(QString()).toStdString();
 
-    const EjectOutcome outcome = DiskArbitrationEjector(std::make_shared<Platform::UDisksDiskActions>()).eject(*drive, false);
+    DriveVolume volume;
+    volume.name = QStringLiteral("Vanishing");
+    volume.mountPath = QStringLiteral("/media/nowhere");
+    volume.bsdName = name;
+    volume.wholeDisk = name;
+    const EjectOutcome outcome = DiskArbitrationEjector(actions).eject(Drive{name, {volume}}, false);
     EXPECT_FALSE(outcome == EjectOutcome::ejected() || outcome == EjectOutcome::unmountedOnly())
         << outcome.describe().toStdString();
 }
