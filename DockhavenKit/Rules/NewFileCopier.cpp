@@ -1,0 +1,297 @@
+#include "DockhavenKit/Rules/NewFileCopier.h"
+
+#include "DockhavenKit/Rules/CopyLedger.h"
+#include "Platform/Files/FileSystem.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace NewFileCopier {
+
+namespace FS = Platform::FileSystem;
+
+namespace {
+
+QByteArray newUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) {
+        return QByteArrayLiteral(".");
+    }
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QString lastComponent(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// Absolute, "." and ".." removed, links left as they are.
+QString standardized(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool insideDrive(const QByteArray& source, const QByteArray& destination) {
+    const QByteArray from = FS::resolved(source);
+    const QByteArray to = FS::resolved(destination);
+    const QByteArray prefix = from.endsWith('/') ? from : from + '/';
+    if (to == from || to.startsWith(prefix)) {
+        return true;
+    }
+    // A bind mount or a second mount of the drive reaches it under another path; the device
+    // tells.
+    const std::optional<std::uint64_t> sourceDevice = FS::deviceOf(from);
+    const std::optional<std::uint64_t> destinationDevice = FS::deviceOf(to);
+    return sourceDevice && destinationDevice && *sourceDevice == *destinationDevice;
+}
+
+enum class Outcome { copied, alreadyThere, failed };
+
+// Moving onto a name that another writer took since it was chosen goes on to the next free name;
+// a name is never taken over.
+constexpr int moveAttempts = 16;
+
+Outcome copyItem(const QByteArray& sourceFile, const QByteArray& target, std::uint64_t size) {
+    if (!FS::makeFolders(folderOf(target))) {
+        return Outcome::failed;
+    }
+    if (const std::optional<std::int64_t> present = FS::regularFileSize(target)) {
+        if (static_cast<std::uint64_t>(*present) == size) {
+            return Outcome::alreadyThere;
+        }
+    }
+    QByteArray finalPath = FS::exists(target) ? freeName(target) : target;
+    const QByteArray temporary = folderOf(finalPath) + '/' + partialPrefix + newUuid();
+    if (FS::copyFile(sourceFile, temporary) != FS::CopyResult::copied) {
+        FS::removeFile(temporary);
+        return Outcome::failed;
+    }
+    for (int attempt = 0; attempt < moveAttempts; ++attempt) {
+        switch (FS::moveNoReplace(temporary, finalPath)) {
+        case FS::MoveResult::moved: return Outcome::copied;
+        case FS::MoveResult::targetTaken: finalPath = freeName(target); continue;
+        case FS::MoveResult::failed: attempt = moveAttempts; break;
+        }
+    }
+    FS::removeFile(temporary);
+    return Outcome::failed;
+}
+
+} // namespace
+
+bool isSkipped(const QString& name) {
+    return name.startsWith(QLatin1Char('.')) || skippedNames.contains(name);
+}
+
+bool matchesEndings(const QString& name, const QStringList& endings) {
+    if (endings.isEmpty()) {
+        return true;
+    }
+    const QString lower = name.toLower();
+    return std::any_of(endings.begin(), endings.end(), [&](const QString& ending) {
+        return lower.size() > ending.size() && lower.endsWith(ending) &&
+               lower.at(lower.size() - ending.size() - 1) == QLatin1Char('.');
+    });
+}
+
+QString ledgerKey(const QString& relativePath, std::uint64_t size, std::optional<std::int64_t> modifiedSeconds) {
+    return CopyLedger::key(relativePath, size, modifiedSeconds.value_or(distantPast));
+}
+
+QByteArray freeName(const QByteArray& target) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const QByteArray lower = name.toLower();
+    qsizetype endingLength = 0;
+    for (const QByteArray& whole : wholeExtensions) {
+        if (lower.endsWith(whole) && whole.size() < name.size()) {
+            endingLength = whole.size();
+            break;
+        }
+    }
+    if (endingLength == 0) {
+        const qsizetype dot = name.lastIndexOf('.');
+        if (dot > 0 && dot < name.size() - 1) {
+            endingLength = name.size() - dot;
+        }
+    }
+    const QByteArray stem = name.left(name.size() - endingLength);
+    const QByteArray ending = name.right(endingLength);
+    const QByteArray base = (folder == "/" ? QByteArray() : folder) + '/' + stem + ' ';
+    for (int number = 2; number <= lastFreeNumber; ++number) {
+        const QByteArray candidate = base + QByteArray::number(number) + ending;
+        if (!FS::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return base + newUuid() + ending;
+}
+
+Listing items(const QString& source, const QStringList& endings) {
+    Listing listing;
+    const QByteArray base = FS::resolved(QFile::encodeName(standardized(source)));
+    const bool walked = FS::walk(
+        base,
+        [&](const FS::Entry& entry) {
+            const QString name = QFile::decodeName(entry.name);
+            if (isSkipped(name)) {
+                return FS::Visit::skipDescendants;
+            }
+            if (entry.type != FS::EntryType::regular || !matchesEndings(name, endings)) {
+                return FS::Visit::descend;
+            }
+            const QString relativePath = QFile::decodeName(entry.relativePath);
+            const std::uint64_t size = entry.size < 1 ? 0 : static_cast<std::uint64_t>(entry.size);
+            listing.items.append(Item{relativePath, size, ledgerKey(relativePath, size, entry.modified), entry.relativePath});
+            return FS::Visit::descend;
+        },
+        [&](const QByteArray& relativePath) { listing.unreadable.append(QFile::decodeName(relativePath)); });
+    if (!walked) {
+        return Listing{{}, {lastComponent(standardized(source))}};
+    }
+
+    // The order a file browser lists names in: numbers by value, case ignored; the raw bytes break
+    // ties so the order never depends on the walk's.
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(static_cast<size_t>(listing.items.size()));
+    for (const Item& item : listing.items) {
+        sortKeys.push_back(collator.sortKey(item.relativePath));
+    }
+    std::vector<size_t> order(sortKeys.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int compared = sortKeys[a].compare(sortKeys[b]);
+        if (compared != 0) {
+            return compared < 0;
+        }
+        return listing.items.at(static_cast<qsizetype>(a)).rawPath < listing.items.at(static_cast<qsizetype>(b)).rawPath;
+    });
+    QList<Item> sorted;
+    sorted.reserve(listing.items.size());
+    for (const size_t index : order) {
+        sorted.append(std::move(listing.items[static_cast<qsizetype>(index)]));
+    }
+    listing.items = std::move(sorted);
+    return listing;
+}
+
+QList<Item> itemsOnly(const QString& source, const QStringList& endings) {
+    return items(source, endings).items;
+}
+
+CopySummary copy(const QString& source, const QString& destination, const QStringList& endings,
+                 const QString& ledgerPath, const ProgressCallback& progress, const StopProbe& shouldStop,
+                 const Clock& now) {
+    const auto clock = [&now] { return now ? now() : QDateTime::currentDateTimeUtc(); };
+    const QString destinationPath = standardized(destination);
+    const QByteArray destinationBytes = QFile::encodeName(destinationPath);
+    const QByteArray sourceBytes = QFile::encodeName(source);
+
+    CopySummary summary;
+    summary.date = clock();
+    summary.destination = destinationPath;
+    summary.ending = CopySummary::Ending::finished;
+
+    if (!FS::isFolder(sourceBytes)) {
+        summary.ending = CopySummary::Ending::sourceGone;
+        return summary;
+    }
+    if (insideDrive(sourceBytes, destinationBytes)) {
+        summary.ending = CopySummary::Ending::insideDrive;
+        return summary;
+    }
+    if (!FS::canList(sourceBytes)) {
+        summary.ending = CopySummary::Ending::unreadable;
+        return summary;
+    }
+    if (!FS::makeFolders(destinationBytes)) {
+        summary.ending = CopySummary::Ending::noFolder;
+        return summary;
+    }
+
+    QSet<QString> ledger = CopyLedger::load(ledgerPath);
+    Listing listing = items(source, endings);
+    summary.failed = listing.unreadable;
+
+    QList<Item> fresh;
+    std::uint64_t bytesTotal = 0;
+    for (Item& item : listing.items) {
+        if (!ledger.contains(item.key)) {
+            bytesTotal += item.size;
+            fresh.append(std::move(item));
+        }
+    }
+    summary.copiedBefore = listing.items.size() - fresh.size();
+    const auto count = static_cast<std::int64_t>(fresh.size());
+    const auto report = [&](std::int64_t files, std::uint64_t bytes, std::optional<QString> current) {
+        if (progress) {
+            progress(CopyProgress{files, count, bytes, bytesTotal, std::move(current)});
+        }
+    };
+    report(0, 0, std::nullopt);
+
+    if (const std::optional<std::uint64_t> room = FS::availableBytes(destinationBytes); room && *room < bytesTotal) {
+        summary.ending = CopySummary::Ending::noRoom;
+        return summary;
+    }
+
+    // The files a save records must be on disk before the ledger says so, or a power cut would
+    // leave them empty and never copied again.
+    const auto saveLedger = [&] {
+        FS::syncFileSystem(destinationBytes);
+        try {
+            CopyLedger::save(ledger, ledgerPath);
+        } catch (const CopyLedger::SaveError&) {
+            // The keys stay in memory and go into the next save.
+        }
+    };
+
+    std::int64_t handled = 0;
+    std::uint64_t bytesHandled = 0;
+    int sinceSave = 0;
+    for (const Item& item : std::as_const(fresh)) {
+        if (shouldStop && shouldStop()) {
+            summary.ending = CopySummary::Ending::stopped;
+            break;
+        }
+        report(handled, bytesHandled, lastComponent(item.relativePath));
+        const Outcome outcome =
+            copyItem(sourceBytes + '/' + item.rawPath, destinationBytes + '/' + item.rawPath, item.size);
+        if (outcome == Outcome::failed) {
+            summary.failed.append(item.relativePath);
+        } else {
+            if (outcome == Outcome::copied) {
+                ++summary.copied;
+                summary.bytes += item.size;
+            } else {
+                ++summary.alreadyThere;
+            }
+            ledger.insert(item.key);
+            if (++sinceSave == ledgerSaveInterval) {
+                saveLedger();
+                sinceSave = 0;
+            }
+        }
+        ++handled;
+        bytesHandled += item.size;
+    }
+    report(handled, bytesHandled, std::nullopt);
+    saveLedger();
+    summary.date = clock();
+    return summary;
+}
+
+} // namespace NewFileCopier

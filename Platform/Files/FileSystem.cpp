@@ -1,0 +1,325 @@
+#include "Platform/Files/FileSystem.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform::FileSystem {
+
+namespace {
+
+constexpr int openFlags = O_CLOEXEC;
+
+struct Folder {
+    DIR* dir = nullptr;
+    QByteArray prefix; // relative path of the folder plus "/", empty for the root
+};
+
+EntryType typeOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return EntryType::regular;
+    }
+    if (S_ISDIR(mode)) {
+        return EntryType::folder;
+    }
+    if (S_ISLNK(mode)) {
+        return EntryType::symbolicLink;
+    }
+    return EntryType::other;
+}
+
+// Writes all of `size` bytes or fails; EINTR is retried.
+bool writeAll(int fd, const char* data, ssize_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// From the current offsets of both descriptors to the end of the source.
+bool copyData(int from, int to) {
+    bool useCopyRange = true;
+    while (useCopyRange) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return true;
+        }
+        if (copied > 0) {
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // Across file systems, or where a file system lacks it, copy through a buffer from
+        // where the kernel stopped.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+            useCopyRange = false;
+        } else {
+            return false;
+        }
+    }
+    constexpr size_t bufferSize = 1 << 20;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+    while (true) {
+        const ssize_t got = ::read(from, buffer.get(), bufferSize);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (!writeAll(to, buffer.get(), got)) {
+            return false;
+        }
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports the close's own error, which is where some file systems report a
+    // failed write.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+bool walk(const QByteArray& root, const std::function<Visit(const Entry&)>& visit,
+          const std::function<void(const QByteArray&)>& unreadable) {
+    const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | openFlags);
+    if (rootFd < 0) {
+        return false;
+    }
+    DIR* rootDir = ::fdopendir(rootFd);
+    if (rootDir == nullptr) {
+        ::close(rootFd);
+        return false;
+    }
+    std::vector<Folder> stack;
+    stack.push_back(Folder{rootDir, QByteArray()});
+    while (!stack.empty()) {
+        Folder& folder = stack.back();
+        errno = 0;
+        const dirent* record = ::readdir(folder.dir);
+        if (record == nullptr) {
+            // A read error part-way through a folder ends that folder; what was listed stands.
+            if (errno != 0 && !folder.prefix.isEmpty()) {
+                unreadable(folder.prefix.chopped(1));
+            }
+            ::closedir(folder.dir);
+            stack.pop_back();
+            continue;
+        }
+        const char* name = record->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strchr(name, '/') != nullptr) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(folder.dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        Entry entry;
+        entry.name = QByteArray(name);
+        entry.relativePath = folder.prefix + entry.name;
+        entry.type = typeOf(info.st_mode);
+        entry.size = static_cast<std::int64_t>(info.st_size);
+        entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+        const Visit answer = visit(entry);
+        if (entry.type != EntryType::folder || answer == Visit::skipDescendants) {
+            continue;
+        }
+        const int childFd = ::openat(::dirfd(folder.dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | openFlags);
+        DIR* child = childFd < 0 ? nullptr : ::fdopendir(childFd);
+        if (child == nullptr) {
+            if (childFd >= 0) {
+                ::close(childFd);
+            }
+            unreadable(entry.relativePath);
+            continue;
+        }
+        QByteArray prefix = entry.relativePath + '/';
+        stack.push_back(Folder{child, std::move(prefix)}); // `folder` is not used after this
+    }
+    return true;
+}
+
+bool isFolder(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool exists(const QByteArray& path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+std::optional<std::int64_t> regularFileSize(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+bool canList(const QByteArray& path) {
+    DIR* dir = ::opendir(path.constData());
+    if (dir == nullptr) {
+        return false;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool makeFolders(const QByteArray& path) {
+    if (isFolder(path)) {
+        return true;
+    }
+    QByteArray partial;
+    const QList<QByteArray> parts = path.split('/');
+    for (qsizetype index = 0; index < parts.size(); ++index) {
+        const QByteArray& part = parts.at(index);
+        if (index > 0) {
+            partial += '/';
+        }
+        partial += part;
+        if (part.isEmpty()) {
+            continue;
+        }
+        if (::mkdir(partial.constData(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return isFolder(path);
+}
+
+QByteArray resolved(const QByteArray& path) {
+    std::error_code error;
+    const std::filesystem::path given(std::string(path.constData(), static_cast<size_t>(path.size())));
+    std::filesystem::path result = std::filesystem::weakly_canonical(std::filesystem::absolute(given, error), error);
+    if (error) {
+        result = std::filesystem::absolute(given, error).lexically_normal();
+    }
+    std::string text = result.string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::optional<std::uint64_t> deviceOf(const QByteArray& path) {
+    QByteArray current = resolved(path);
+    while (true) {
+        struct stat info {};
+        if (::stat(current.constData(), &info) == 0) {
+            return static_cast<std::uint64_t>(info.st_dev);
+        }
+        if ((errno != ENOENT && errno != ENOTDIR) || current == "/" || current.isEmpty()) {
+            return std::nullopt;
+        }
+        const qsizetype slash = current.lastIndexOf('/');
+        if (slash < 0) {
+            return std::nullopt;
+        }
+        current = slash == 0 ? QByteArray("/") : current.left(slash);
+    }
+}
+
+std::optional<std::uint64_t> availableBytes(const QByteArray& path) {
+    struct statvfs info {};
+    if (::statvfs(path.constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+CopyResult copyFile(const QByteArray& source, const QByteArray& target) {
+    // O_NONBLOCK: a FIFO put in a file's place after the walk must not hang the copy.
+    Descriptor from(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
+    if (from.get() < 0) {
+        return errno == ELOOP ? CopyResult::sourceNotRegular : CopyResult::failed;
+    }
+    struct stat info {};
+    if (::fstat(from.get(), &info) != 0) {
+        return CopyResult::failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return CopyResult::sourceNotRegular;
+    }
+    ::posix_fadvise(from.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    Descriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, 0600));
+    if (to.get() < 0) {
+        return CopyResult::failed;
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    const bool written = copyData(from.get(), to.get()) && ::futimens(to.get(), times) == 0 &&
+                         ::fchmod(to.get(), info.st_mode & 0777) == 0;
+    if (!to.close() || !written) {
+        removeFile(target);
+        return CopyResult::failed;
+    }
+    return CopyResult::copied;
+}
+
+MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return MoveResult::moved;
+    }
+    if (errno == EEXIST) {
+        return MoveResult::targetTaken;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return MoveResult::failed;
+    }
+    if (::link(from.constData(), to.constData()) != 0) {
+        return errno == EEXIST ? MoveResult::targetTaken : MoveResult::failed;
+    }
+    ::unlink(from.constData());
+    return MoveResult::moved;
+}
+
+void removeFile(const QByteArray& path) {
+    ::unlink(path.constData());
+}
+
+bool syncFileSystem(const QByteArray& path) {
+    Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | openFlags));
+    return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
+}
+
+} // namespace Platform::FileSystem
