@@ -12,8 +12,8 @@
 
 std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner) {
     auto stillInUse = [scanner](const QString& devicePath, std::uint32_t device) {
-        if (Platform::UDisksDiskActions::heldExclusively(devicePath, device)) {
-            return true;
+        if (const std::optional<bool> held = Platform::UDisksDiskActions::heldExclusively(devicePath)) {
+            return *held;
         }
         return !scanner.scanDrive(std::set<std::uint32_t>{device}, QStringList(), true).holders.isEmpty();
     };

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-// The ejector of this machine: udisks2 through the disk layer. After a forced (lazy) unmount
-// a device counts as still in use when an exclusive open of its node is refused or, since a
-// user without access to the node learns nothing from that, when the scanner finds a process
-// with a file open on the device.
+// The ejector of this machine: udisks2 through the disk layer. After a forced (lazy) unmount,
+// and before a disk is removed, a device counts as still in use when an exclusive open of its
+// node is refused; a user without access to the node learns nothing from that, and then the
+// device is in use when a deep scan finds a process with anything open on it.
 std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner);
 
 // The eject flow of this machine: the procfs scanner, the system ejector, the signal quitter

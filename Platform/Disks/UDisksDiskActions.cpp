@@ -387,7 +387,11 @@ private:
 
 } // namespace
 
-UDisksDiskActions::UDisksDiskActions(InUseProbe stillInUse) : m_stillInUse(std::move(stillInUse)) {}
+UDisksDiskActions::UDisksDiskActions(InUseProbe stillInUse) : m_stillInUse(std::move(stillInUse)) {
+    if (!m_stillInUse) {
+        m_stillInUse = [](const QString& devicePath, std::uint32_t) { return heldExclusively(devicePath).value_or(false); };
+    }
+}
 
 std::unique_ptr<DiskActionSession> UDisksDiskActions::createSession() {
     QDBusConnection bus = QDBusConnection::systemBus();
@@ -401,13 +405,16 @@ std::unique_ptr<DiskActionSession> UDisksDiskActions::createSession() {
     return session;
 }
 
-bool UDisksDiskActions::heldExclusively(const QString& devicePath, std::uint32_t) {
+std::optional<bool> UDisksDiskActions::heldExclusively(const QString& devicePath) {
     const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         ::close(fd);
         return false;
     }
-    return errno == EBUSY;
+    if (errno == EBUSY) {
+        return true;
+    }
+    return std::nullopt;
 }
 
 std::optional<Dissenter> UDisksDiskActions::dissenterFor(const QDBusError& error) {

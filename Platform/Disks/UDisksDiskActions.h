@@ -29,14 +29,15 @@ public:
     // shows it any more.
     using InUseProbe = std::function<bool(const QString& devicePath, std::uint32_t device)>;
 
-    explicit UDisksDiskActions(InUseProbe stillInUse = heldExclusively);
+    // Without a probe of the caller's, a device counts as in use when heldExclusively says so.
+    explicit UDisksDiskActions(InUseProbe stillInUse = {});
 
     std::unique_ptr<DiskActionSession> createSession() override;
 
     // A block device that an exclusive open is refused for (EBUSY) is held by a file system or
-    // another device. False when the node cannot be opened at all, so callers that run
-    // without access to the node add a probe of their own.
-    static bool heldExclusively(const QString& devicePath, std::uint32_t device);
+    // another device. None when the node cannot be opened at all (a user without access to
+    // it), so that callers can ask another way.
+    static std::optional<bool> heldExclusively(const QString& devicePath);
 
     // Unmounting or powering off a drive that flushes a large write cache can take minutes.
     static constexpr int longCallTimeoutMs = 10 * 60 * 1000;
