@@ -1,5 +1,8 @@
 #include "DockhavenKit/Eject/ScanSummary.h"
 
+#include <cmath>
+#include <limits>
+
 QJsonObject ScanSummary::toJson() const {
     return {{QStringLiteral("checked"), checked}, {QStringLiteral("hidden"), hidden}, {QStringLiteral("deep"), deep}};
 }
@@ -11,10 +14,16 @@ std::optional<ScanSummary> ScanSummary::fromJson(const QJsonObject& object) {
     if (!checked.isDouble() || !hidden.isDouble() || !deep.isBool()) {
         return std::nullopt;
     }
-    const double checkedValue = checked.toDouble();
-    const double hiddenValue = hidden.toDouble();
-    if (checkedValue != static_cast<int>(checkedValue) || hiddenValue != static_cast<int>(hiddenValue)) {
+    const auto count = [](double value) -> std::optional<int> {
+        if (!(value >= 0 && value <= std::numeric_limits<int>::max()) || value != std::floor(value)) {
+            return std::nullopt;
+        }
+        return static_cast<int>(value);
+    };
+    const std::optional<int> checkedCount = count(checked.toDouble());
+    const std::optional<int> hiddenCount = count(hidden.toDouble());
+    if (!checkedCount || !hiddenCount) {
         return std::nullopt;
     }
-    return ScanSummary{static_cast<int>(checkedValue), static_cast<int>(hiddenValue), deep.toBool()};
+    return ScanSummary{*checkedCount, *hiddenCount, deep.toBool()};
 }

@@ -174,3 +174,18 @@ TEST(TimeMachine, aMissingOrHungToolGivesNoStatus) {
 TEST(TimeMachine, productionRunsTheSystemToolOnly) {
     EXPECT_EQ(TimeMachine::Tool().path, QStringLiteral("/usr/bin/tmutil"));
 }
+
+TEST(TimeMachineStatus, roundTripsThroughJsonAndRejectsMissingKeys) {
+    const TimeMachineStatus full{true, QStringLiteral("Copying"), 0.25, {"/media/u/Backup", "/media/u/Other"}};
+    const TimeMachineStatus bare{false, std::nullopt, std::nullopt, {}};
+    for (const TimeMachineStatus& status : {full, bare}) {
+        EXPECT_EQ(TimeMachineStatus::fromJson(status.toJson()), status);
+    }
+    EXPECT_EQ(full.toJson().keys(), (QStringList{"destinationMountPoints", "phase", "progress", "running"}));
+    QJsonObject noRunning = full.toJson();
+    noRunning.remove(QStringLiteral("running"));
+    EXPECT_FALSE(TimeMachineStatus::fromJson(noRunning));
+    QJsonObject badPhase = full.toJson();
+    badPhase.insert(QStringLiteral("phase"), 3);
+    EXPECT_FALSE(TimeMachineStatus::fromJson(badPhase));
+}

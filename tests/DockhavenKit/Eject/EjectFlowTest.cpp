@@ -436,3 +436,13 @@ TEST(DriveVerdict, derivesDoneAndHolders) {
         EXPECT_EQ(driveVerdictCaseFromString(toString(c.verdict.which())), c.verdict.which());
     }
 }
+
+TEST(ScanSummary, roundTripsThroughJsonAndRejectsBadValues) {
+    const ScanSummary summary{120, 3, true};
+    EXPECT_EQ(ScanSummary::fromJson(summary.toJson()), summary);
+    EXPECT_EQ(summary.toJson().keys(), (QStringList{"checked", "deep", "hidden"}));
+    EXPECT_FALSE(ScanSummary::fromJson({{"checked", 1}, {"hidden", 0}}));
+    EXPECT_FALSE(ScanSummary::fromJson({{"checked", 1.5}, {"hidden", 0}, {"deep", false}}));
+    EXPECT_FALSE(ScanSummary::fromJson({{"checked", "1"}, {"hidden", 0}, {"deep", false}}));
+    EXPECT_FALSE(ScanSummary::fromJson({{"checked", 1e20}, {"hidden", -1}, {"deep", false}}));
+}
