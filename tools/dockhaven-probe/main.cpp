@@ -13,9 +13,11 @@
 int runDrivesVerb(const QStringList& arguments);
 int runEjectVerb(const QStringList& arguments);
 int runBackupVerb(const QStringList& arguments);
+int runLookupVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
+    {"lookup", "lookup PATH...", runLookupVerb},
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
     {"help", "help", nullptr},

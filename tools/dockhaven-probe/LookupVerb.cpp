@@ -1,0 +1,75 @@
+#include "Verbs.h"
+
+#include "DockhavenKit/Eject/SignalQuitter.h"
+#include "DockhavenKit/Holders/ProcfsSource.h"
+#include "DockhavenKit/Lookup/FileLookup.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The arguments as the kernel passed them. QCoreApplication decodes them as UTF-8 and
+// replaces what is not, so a file name that is not UTF-8 would name no file. The command line
+// is the program, the verb, then the arguments; when it does not line up with them, their
+// encoded text is used.
+QList<QByteArray> rawArguments(const QStringList& arguments) {
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    QList<QByteArray> raw;
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray all = file.readAll();
+        if (all.endsWith('\0')) {
+            all.chop(1);
+        }
+        raw = all.split('\0');
+    }
+    if (raw.size() == arguments.size() + 2) {
+        return raw.mid(2);
+    }
+    QList<QByteArray> encoded;
+    for (const QString& argument : arguments) {
+        encoded.append(QFile::encodeName(argument));
+    }
+    return encoded;
+}
+
+} // namespace
+
+// What holds each PATH, as the file lookup answers it (at most 50 paths, 100 holds per
+// process and 2,000 in all).
+int runLookupVerb(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        return ProbeOutput::fail(QStringLiteral("usage: lookup PATH..."));
+    }
+    const QList<QByteArray> paths = rawArguments(arguments);
+    QList<LookupTarget> targets;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        errno = 0;
+        const std::optional<LookupTarget> target = LookupTarget::fromLocalPath(paths[i]);
+        if (!target) {
+            const int error = errno;
+            const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
+                                              : QStringLiteral("it cannot be resolved");
+            return ProbeOutput::fail(QStringLiteral("cannot look up %1: %2").arg(arguments.value(i), reason));
+        }
+        targets.append(*target);
+    }
+    if (targets.size() > FileLookup::maxTargets) {
+        QTextStream(stderr) << "dockhaven-probe: looking at the first " << FileLookup::maxTargets << " of "
+                            << targets.size() << " paths" << Qt::endl;
+    }
+
+    auto source = std::make_shared<ProcfsSource>();
+    const FileLookup lookup(HolderScanner(source, ::getpid(), processNameAppLookup(source)),
+                            std::make_shared<SignalQuitter>(), ::getuid(), [](double seconds) {
+                                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                            });
+    ProbeOutput::printJson(lookup.lookup(targets).toJson());
+    return 0;
+}
