@@ -196,6 +196,15 @@ std::optional<QString> LoopDrive::setUp(const Options& options) {
     return std::nullopt;
 }
 
+bool LoopDrive::stillCarriesImage() const {
+    QFile backing(QStringLiteral("/sys/class/block/%1/loop/backing_file").arg(kernelName()));
+    if (!backing.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return QFileInfo(QFile::decodeName(backing.readAll().trimmed())).canonicalFilePath() ==
+           QFileInfo(m_imagePath).canonicalFilePath();
+}
+
 QString LoopDrive::blockObjectPath(int index) const {
     return blockPrefix + m_blockNames.at(index);
 }
@@ -240,11 +249,11 @@ LoopDrive::~LoopDrive() {
             filesystem.call(QStringLiteral("Unmount"), options);
         }
     }
-    if (!m_loopObjectPath.isEmpty()) {
+    if (!m_loopObjectPath.isEmpty() && stillCarriesImage()) {
         QDBusInterface loop(udisks, m_loopObjectPath, QStringLiteral("org.freedesktop.UDisks2.Loop"),
                             QDBusConnection::systemBus());
         QDBusReply<void> reply = loop.call(QStringLiteral("Delete"), noInteraction());
-        if (!reply.isValid()) {
+        if (!reply.isValid() && stillCarriesImage()) {
             run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_devicePath});
         }
     }

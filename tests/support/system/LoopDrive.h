@@ -54,6 +54,9 @@ private:
     LoopDrive() = default;
     std::optional<QString> setUp(const Options& options);
     QString blockObjectPath(int index) const;
+    // A test may detach the image itself; the freed loop device can then carry another image,
+    // which must never be detached in its place.
+    bool stillCarriesImage() const;
 
     QString m_imagePath;
     QString m_devicePath;
