@@ -14,12 +14,14 @@ int runDrivesVerb(const QStringList& arguments);
 int runEjectVerb(const QStringList& arguments);
 int runBackupVerb(const QStringList& arguments);
 int runLookupVerb(const QStringList& arguments);
+int runWatchVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
     {"lookup", "lookup PATH...", runLookupVerb},
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
+    {"watch", "watch", runWatchVerb},
     {"help", "help", nullptr},
 };
 
