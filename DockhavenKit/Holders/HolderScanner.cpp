@@ -29,27 +29,64 @@ std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b) {
 HolderScanner::HolderScanner(std::shared_ptr<const ProcessSource> source, std::int32_t ownPID, AppLookup appLookup)
     : m_source(std::move(source)), m_ownPID(ownPID), m_appLookup(std::move(appLookup)) {}
 
+// The questions one walk asks of each process: its open files and current folder that pass the
+// file test, the file test itself for mapped files, and the executable test.
+struct HolderScanner::Walk {
+    std::function<std::optional<QList<VnodeRef>>(std::int32_t)> openFiles;
+    std::function<std::optional<VnodeRef>(std::int32_t)> currentFolder;
+    FileTest fileTest;
+    ExecutableTest executableTest;
+};
+
 ScanResult HolderScanner::scan(const std::set<std::uint32_t>& devices, const QStringList& roots, bool deep,
                                const ScanLimit& limit) const {
-    const FileTest fileTest = [&devices, &roots](const VnodeRef& ref) {
-        return (ref.device != 0 && devices.count(ref.device) != 0) || isInside(ref.path, roots);
-    };
-    const ExecutableTest executableTest = [&roots](const QString& path) { return isInside(path, roots); };
-    return scan(fileTest, executableTest, deep, limit);
+    const VnodeTest test{[&roots](const QString& path) { return isInside(path, roots); },
+                         [&devices](std::uint32_t device, std::uint64_t) {
+                             return device != 0 && devices.count(device) != 0;
+                         },
+                         m_source->pathsInsideLieOn(roots, devices)};
+    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->openFilesPassing(pid, test); },
+                     [this, &test](std::int32_t pid) { return m_source->currentFolderPassing(pid, test); },
+                     [&test](const VnodeRef& ref) { return test.passes(ref); },
+                     [&roots](const QString& path) { return isInside(path, roots); }},
+                deep, limit);
 }
 
 ScanResult HolderScanner::scan(const QList<LookupTarget>& targets, bool deep, const ScanLimit& limit) const {
-    const FileTest fileTest = [&targets](const VnodeRef& ref) {
-        return LookupTarget::matchesAny(ref.path, ref.device, ref.inode, targets);
-    };
-    const ExecutableTest executableTest = [&targets](const QString& path) {
-        return LookupTarget::coversAny(path, targets);
-    };
-    return scan(fileTest, executableTest, deep, limit);
+    const VnodeTest test{[&targets](const QString& path) { return LookupTarget::coversAny(path, targets); },
+                         [&targets](std::uint32_t device, std::uint64_t inode) {
+                             for (const LookupTarget& target : targets) {
+                                 if (target.inode != 0 && target.inode == inode && target.device == device) {
+                                     return true;
+                                 }
+                             }
+                             return false;
+                         }};
+    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->openFilesPassing(pid, test); },
+                     [this, &test](std::int32_t pid) { return m_source->currentFolderPassing(pid, test); },
+                     [&test](const VnodeRef& ref) { return test.passes(ref); },
+                     [&targets](const QString& path) { return LookupTarget::coversAny(path, targets); }},
+                deep, limit);
 }
 
 ScanResult HolderScanner::scan(const FileTest& fileTest, const ExecutableTest& executableTest, bool deep,
                                const ScanLimit& limit) const {
+    return walk(Walk{[this, &fileTest](std::int32_t pid) {
+                         std::optional<QList<VnodeRef>> files = m_source->openFiles(pid);
+                         if (files) {
+                             files->removeIf([&fileTest](const VnodeRef& ref) { return !fileTest(ref); });
+                         }
+                         return files;
+                     },
+                     [this, &fileTest](std::int32_t pid) -> std::optional<VnodeRef> {
+                         std::optional<VnodeRef> folder = m_source->currentFolder(pid);
+                         return folder && fileTest(*folder) ? folder : std::nullopt;
+                     },
+                     fileTest, executableTest},
+                deep, limit);
+}
+
+ScanResult HolderScanner::walk(const Walk& questions, bool deep, const ScanLimit& limit) const {
     const auto start = std::chrono::steady_clock::now();
     ScanResult result;
     result.deep = deep;
@@ -59,7 +96,7 @@ ScanResult HolderScanner::scan(const FileTest& fileTest, const ExecutableTest& e
         if (pid == m_ownPID) {
             continue;
         }
-        const std::optional<QList<VnodeRef>> openFiles = m_source->openFiles(pid);
+        const std::optional<QList<VnodeRef>> openFiles = questions.openFiles(pid);
         if (!openFiles) {
             ++result.hidden;
             continue;
@@ -68,27 +105,37 @@ ScanResult HolderScanner::scan(const FileTest& fileTest, const ExecutableTest& e
 
         QList<Hold> holds;
         for (const VnodeRef& ref : *openFiles) {
-            if (fileTest(ref)) {
-                holds.append(Hold{HoldKind::openFile, ref.path, ref.writing});
-            }
+            holds.append(Hold{HoldKind::openFile, ref.path, ref.writing});
         }
-        if (const std::optional<VnodeRef> folder = m_source->currentFolder(pid); folder && fileTest(*folder)) {
+        if (const std::optional<VnodeRef> folder = questions.currentFolder(pid)) {
             holds.append(Hold{HoldKind::currentFolder, folder->path, false});
         }
+        // Basics cost several reads, so a process that can hold nothing is ruled out by its
+        // executable path alone; the runningFrom hold itself is decided on the basics.
+        const std::optional<QString> executable = m_source->executablePath(pid);
+        const bool mayRunFrom = executable && questions.executableTest(*executable);
+        QList<VnodeRef> mapped;
+        if (deep) {
+            if (std::optional<QList<VnodeRef>> regions = m_source->mappedFiles(pid)) {
+                mapped = std::move(*regions);
+                mapped.removeIf([&questions](const VnodeRef& ref) { return !questions.fileTest(ref); });
+            }
+        }
+        if (holds.isEmpty() && !mayRunFrom && mapped.isEmpty()) {
+            continue;
+        }
         const std::optional<ProcessBasics> basics = m_source->basics(pid);
-        if (basics && basics->executablePath && executableTest(*basics->executablePath)) {
+        if (basics && basics->executablePath && questions.executableTest(*basics->executablePath)) {
             holds.append(Hold{HoldKind::runningFrom, *basics->executablePath, false});
         }
-        if (deep) {
-            if (const std::optional<QList<VnodeRef>> mapped = m_source->mappedFiles(pid)) {
-                QSet<QString> seen;
-                for (const Hold& hold : holds) {
-                    seen.insert(hold.path);
-                }
-                for (const VnodeRef& ref : *mapped) {
-                    if (!seen.contains(ref.path) && fileTest(ref)) {
-                        holds.append(Hold{HoldKind::mappedFile, ref.path, false});
-                    }
+        if (!mapped.isEmpty()) {
+            QSet<QString> seen;
+            for (const Hold& hold : holds) {
+                seen.insert(hold.path);
+            }
+            for (const VnodeRef& ref : mapped) {
+                if (!seen.contains(ref.path)) {
+                    holds.append(Hold{HoldKind::mappedFile, ref.path, false});
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include "DockhavenKit/Holders/ScanLimit.h"
 #include "DockhavenKit/Holders/ScanResult.h"
 #include "DockhavenKit/Holders/VnodeRef.h"
+#include "DockhavenKit/Holders/VnodeTest.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,9 @@ public:
     std::int32_t ownPID() const { return m_ownPID; }
 
 private:
+    struct Walk;
+    ScanResult walk(const Walk& questions, bool deep, const ScanLimit& limit) const;
+
     std::shared_ptr<const ProcessSource> m_source;
     std::int32_t m_ownPID;
     AppLookup m_appLookup;

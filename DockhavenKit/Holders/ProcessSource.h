@@ -2,11 +2,14 @@
 
 #include "DockhavenKit/Holders/ProcessBasics.h"
 #include "DockhavenKit/Holders/VnodeRef.h"
+#include "DockhavenKit/Holders/VnodeTest.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <set>
 
 // Everything the scanner knows of other processes comes through here. No call throws; a
 // refusal (another user's process, one that ended) is an absent answer, and each call stands
@@ -25,4 +28,17 @@ public:
     virtual std::optional<VnodeRef> currentFolder(std::int32_t pid) const = 0;
     // None: not even the memory map could be read. Each path once, first region wins.
     virtual std::optional<QList<VnodeRef>> mappedFiles(std::int32_t pid) const = 0;
+
+    // What the scanner asks in place of the questions above, so that a source may read less.
+    // The defaults answer from the five requirements; an override must give the same answers.
+    //
+    // The open files that pass the test (none exactly when openFiles is none).
+    virtual std::optional<QList<VnodeRef>> openFilesPassing(std::int32_t pid, const VnodeTest& test) const;
+    // The current folder when there is one and it passes the test.
+    virtual std::optional<VnodeRef> currentFolderPassing(std::int32_t pid, const VnodeTest& test) const;
+    // The executable path alone, as basics would give it.
+    virtual std::optional<QString> executablePath(std::int32_t pid) const;
+    // Whether, in this program's view of the mounts, every path at or below the roots lies on
+    // one of the devices (no other file system is mounted there). False when unsure.
+    virtual bool pathsInsideLieOn(const QStringList& roots, const std::set<std::uint32_t>& devices) const;
 };

@@ -1,6 +1,9 @@
 #include "DockhavenKit/Holders/ProcfsSource.h"
 
 #include "Platform/Processes/Procfs.h"
+#include "Platform/Volumes/MountTable.h"
+
+#include <QFile>
 
 #include <QStringList>
 
@@ -81,7 +84,91 @@ std::optional<QList<VnodeRef>> ProcfsSource::mappedFiles(std::int32_t pid) const
     return toVnodeRefs(Platform::Procfs::mappedFiles(pid));
 }
 
-std::optional<QString> ProcfsSource::executablePath(std::int32_t pid) {
+namespace {
+
+Platform::Procfs::EntryTest entryTest(std::int32_t pid, const VnodeTest& test) {
+    return Platform::Procfs::EntryTest{
+        [&test](const QByteArray& path) { return test.byPath(QString::fromUtf8(path)); }, test.byIdentity,
+        test.pathImpliesIdentity && Platform::Procfs::sharesMountsWithSelf(pid)};
+}
+
+// File systems whose every file reports the device number the mount table gives (btrfs
+// subvolumes and overlay layers report others).
+bool singleDeviceFileSystem(const QByteArray& type) {
+    static const char* const types[] = {"ext2", "ext3",  "ext4", "vfat",    "msdos",   "exfat", "ntfs", "ntfs3",
+                                        "xfs",  "f2fs",  "jfs",  "hfs",     "hfsplus", "udf",   "iso9660",
+                                        "fuseblk", "tmpfs"};
+    for (const char* known : types) {
+        if (type == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool insideOrAt(const QByteArray& path, const QByteArray& folder) {
+    return path == folder || folder == "/" || (path.startsWith(folder) && path.at(folder.size()) == '/');
+}
+
+} // namespace
+
+std::optional<QList<VnodeRef>> ProcfsSource::openFilesPassing(std::int32_t pid, const VnodeTest& test) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    return toVnodeRefs(Platform::Procfs::openFilesPassing(pid, entryTest(pid, test)));
+}
+
+std::optional<VnodeRef> ProcfsSource::currentFolderPassing(std::int32_t pid, const VnodeTest& test) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const std::optional<Platform::Procfs::FileEntry> folder =
+        Platform::Procfs::currentFolderPassing(pid, entryTest(pid, test));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return toVnodeRef(*folder);
+}
+
+bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std::uint32_t>& devices) const {
+    if (roots.isEmpty()) {
+        return true;
+    }
+    const std::vector<Platform::MountEntry> mounts = Platform::MountTable::readCurrent();
+    if (mounts.empty()) {
+        return false;
+    }
+    const auto acceptable = [&devices](const Platform::MountEntry& mount) {
+        return devices.count(mount.device) != 0 && singleDeviceFileSystem(mount.fileSystemType);
+    };
+    for (const QString& rootText : roots) {
+        QByteArray root = QFile::encodeName(rootText);
+        while (root.size() > 1 && root.endsWith('/')) {
+            root.chop(1);
+        }
+        if (!root.startsWith('/')) {
+            return false;
+        }
+        // The mount the root itself lies on, and every mount at or below it.
+        const Platform::MountEntry* holding = nullptr;
+        for (const Platform::MountEntry& mount : mounts) {
+            if (insideOrAt(root, mount.mountPoint)
+                && (holding == nullptr || mount.mountPoint.size() >= holding->mountPoint.size())) {
+                holding = &mount;
+            }
+            if (insideOrAt(mount.mountPoint, root) && !acceptable(mount)) {
+                return false;
+            }
+        }
+        if (holding == nullptr || !acceptable(*holding)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> ProcfsSource::executablePath(std::int32_t pid) const {
     if (pid <= 0) {
         return std::nullopt;
     }

@@ -280,7 +280,10 @@ std::optional<QByteArray> executable(std::int32_t pid) {
     return path;
 }
 
-std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
+namespace {
+
+// The descriptor table, every file in full without a test, else only what passes it.
+std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const EntryTest* test) {
     const std::string folder = procPath(pid, "fd");
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
@@ -292,10 +295,29 @@ std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
         if (!isNumber(entry->d_name)) {
             continue;
         }
-        std::optional<QByteArray> target = readLinkAt(dirFd, entry->d_name);
-        // socket:[…], pipe:[…] and anon_inode:… are no files.
-        if (!target || !target->startsWith('/')) {
-            continue;
+        FileEntry file;
+        if (test == nullptr) {
+            std::optional<QByteArray> target = readLinkAt(dirFd, entry->d_name);
+            // socket:[…], pipe:[…] and anon_inode:… are no files.
+            if (!target || !target->startsWith('/')
+                || !targetIdentity(dirFd, entry->d_name, &file.device, &file.inode)) {
+                continue;
+            }
+            file.path = std::move(*target);
+        } else {
+            // The identity first: on most descriptors it settles the test without the path.
+            if (!targetIdentity(dirFd, entry->d_name, &file.device, &file.inode)) {
+                continue; // closed since it was listed
+            }
+            const bool identityPasses = test->byIdentity(file.device, file.inode);
+            if (!identityPasses && test->skipPathWhenIdentityFails) {
+                continue;
+            }
+            std::optional<QByteArray> target = readLinkAt(dirFd, entry->d_name);
+            if (!target || !target->startsWith('/') || !(identityPasses || test->byPath(*target))) {
+                continue;
+            }
+            file.path = std::move(*target);
         }
         // The link's own mode mirrors how the descriptor was opened: owner-write is set exactly
         // when it was opened for writing (r → lr-x, w and append → l-wx, rw → lrwx).
@@ -303,11 +325,6 @@ std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
         if (::fstatat(dirFd, entry->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        FileEntry file;
-        if (!targetIdentity(dirFd, entry->d_name, &file.device, &file.inode)) {
-            continue;
-        }
-        file.path = std::move(*target);
         file.writing = (link.st_mode & S_IWUSR) != 0;
         int number = 0;
         parseNumber(std::string_view(entry->d_name), &number);
@@ -326,7 +343,7 @@ std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
     return files;
 }
 
-std::optional<FileEntry> currentFolder(std::int32_t pid) {
+std::optional<FileEntry> readCurrentFolder(std::int32_t pid, const EntryTest* test) {
     const std::string link = procPath(pid, "cwd");
     std::optional<QByteArray> path = readLinkAt(AT_FDCWD, link.c_str());
     if (!path || path->isEmpty()) {
@@ -336,8 +353,37 @@ std::optional<FileEntry> currentFolder(std::int32_t pid) {
     if (!targetIdentity(AT_FDCWD, link.c_str(), &folder.device, &folder.inode)) {
         return std::nullopt;
     }
+    if (test != nullptr && !test->byIdentity(folder.device, folder.inode) && !test->byPath(*path)) {
+        return std::nullopt;
+    }
     folder.path = std::move(*path);
     return folder;
+}
+
+} // namespace
+
+std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
+    return readDescriptors(pid, nullptr);
+}
+
+std::optional<std::vector<FileEntry>> openFilesPassing(std::int32_t pid, const EntryTest& test) {
+    return readDescriptors(pid, &test);
+}
+
+std::optional<FileEntry> currentFolder(std::int32_t pid) {
+    return readCurrentFolder(pid, nullptr);
+}
+
+std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test) {
+    return readCurrentFolder(pid, &test);
+}
+
+bool sharesMountsWithSelf(std::int32_t pid) {
+    struct stat ownNamespace {}, namespace_ {}, ownRoot {}, root {};
+    return ::stat("/proc/self/ns/mnt", &ownNamespace) == 0 && ::stat(procPath(pid, "ns/mnt").c_str(), &namespace_) == 0
+           && ::stat("/", &ownRoot) == 0 && ::stat(procPath(pid, "root").c_str(), &root) == 0
+           && ownNamespace.st_ino == namespace_.st_ino && ownNamespace.st_dev == namespace_.st_dev
+           && ownRoot.st_ino == root.st_ino && ownRoot.st_dev == root.st_dev;
 }
 
 std::optional<std::vector<FileEntry>> mappedFiles(std::int32_t pid) {

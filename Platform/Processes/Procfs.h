@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,21 @@ std::optional<QByteArray> executable(std::int32_t pid);
 // are skipped. None when the descriptor table cannot be read.
 std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid);
 std::optional<FileEntry> currentFolder(std::int32_t pid);
+
+// The same, keeping only what a test passes: a file passes when `byPath` passes its path, or
+// else when `byIdentity` passes its device and inode. The target's identity is read only when
+// the path did not pass already, and the open mode only for files kept.
+struct EntryTest {
+    std::function<bool(const QByteArray& path)> byPath;
+    std::function<bool(std::uint32_t device, std::uint64_t inode)> byIdentity;
+    // byPath cannot pass for a file whose identity fails, so such a file's path is not read.
+    bool skipPathWhenIdentityFails = false;
+};
+std::optional<std::vector<FileEntry>> openFilesPassing(std::int32_t pid, const EntryTest& test);
+std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test);
+// The process sees the mounts this process sees: the same mount namespace and the same root.
+bool sharesMountsWithSelf(std::int32_t pid);
+
 // Files mapped into memory, each path once (the first region stands). None when the memory map
 // cannot be opened or its first read fails.
 std::optional<std::vector<FileEntry>> mappedFiles(std::int32_t pid);

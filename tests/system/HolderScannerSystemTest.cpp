@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,4 +142,40 @@ TEST(HolderScannerSystem, looksUpAFileByItsInodeUnderAnotherName) {
     EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, original, false}}));
     reader.reset();
     QDir(folder).removeRecursively();
+}
+
+// Another file system mounted inside the drive: its files lie on another device, so only the
+// path rule finds them, and the source must not leave their paths unread.
+TEST(HolderScannerSystem, aMountInsideTheDriveIsFoundByPath) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    LoopDrive::Options options;
+    options.labels = {QStringLiteral("Nested")};
+    auto drive = LoopDrive::create(options, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+    const QString root = drive->mountPath();
+    const auto devices = devicesOf(root);
+    auto source = std::make_shared<ProcfsSource>();
+    EXPECT_TRUE(source->pathsInsideLieOn({root}, devices));
+    EXPECT_TRUE(source->pathsInsideLieOn({root + QStringLiteral("/")}, devices));
+    EXPECT_FALSE(source->pathsInsideLieOn({root}, {*devices.begin() + 1}));
+    EXPECT_FALSE(source->pathsInsideLieOn({QStringLiteral("/")}, devicesOf(QStringLiteral("/"))));
+
+    const QString inner = root + QStringLiteral("/inner");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    ASSERT_EQ(::mount("dhinner", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=1m"), 0) << errno;
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(inner)};
+    EXPECT_FALSE(source->pathsInsideLieOn({root}, devices));
+
+    auto reader = HoldingChild::reading(inner + QStringLiteral("/on-tmpfs.txt"), &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    const HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
+    const ScanResult result = scanner.scanDrive(devices, {root}, false);
+    const Holder* holder = holderOf(result, reader->pid());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, inner + QStringLiteral("/on-tmpfs.txt"), false}}));
+    reader.reset();
 }

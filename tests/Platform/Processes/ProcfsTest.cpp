@@ -156,6 +156,20 @@ TEST(Procfs, readsARealChildsFilesFolderAndMaps) {
 
     EXPECT_EQ(Platform::Procfs::currentFolder(child->pid()), identity(dir.path()));
 
+    // Kept by path, or by device and inode under whatever name; the rest is left out.
+    const std::uint64_t writtenInode = identity(written).inode;
+    const Platform::Procfs::EntryTest test{
+        [&](const QByteArray& path) { return path == QFile::encodeName(appended); },
+        [&](std::uint32_t, std::uint64_t inode) { return inode == writtenInode; }};
+    EXPECT_EQ(Platform::Procfs::openFilesPassing(child->pid(), test),
+              (std::vector<FileEntry>{identity(appended, true), identity(written, true)}));
+    EXPECT_EQ(Platform::Procfs::currentFolderPassing(child->pid(), test), std::nullopt);
+    const Platform::Procfs::EntryTest folderTest{[&](const QByteArray&) { return false; },
+                                                 [&](std::uint32_t, std::uint64_t inode) {
+                                                     return inode == identity(dir.path()).inode;
+                                                 }};
+    EXPECT_EQ(Platform::Procfs::currentFolderPassing(child->pid(), folderTest), identity(dir.path()));
+
     const auto maps = Platform::Procfs::mappedFiles(child->pid());
     ASSERT_TRUE(maps);
     EXPECT_EQ(std::count(maps->begin(), maps->end(), identity(mapped)), 1);
