@@ -13,11 +13,13 @@
 int runDrivesVerb(const QStringList& arguments);
 int runEjectVerb(const QStringList& arguments);
 int runBackupVerb(const QStringList& arguments);
+int runHoldersVerb(const QStringList& arguments);
 int runLookupVerb(const QStringList& arguments);
 int runWatchVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
+    {"holders", "holders PATH [--deep]", runHoldersVerb},
     {"lookup", "lookup PATH...", runLookupVerb},
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
