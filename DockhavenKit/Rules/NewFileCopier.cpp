@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUuid>
 
 #include <algorithm>
@@ -162,7 +163,13 @@ Listing items(const QString& source, const QStringList& endings) {
 
     // The order a file browser lists names in: numbers by value, case ignored; the raw bytes break
     // ties so the order never depends on the walk's.
-    QCollator collator;
+    // In the C locale Qt compares code points and ignores the numeric mode; a file browser still
+    // orders numbers by value there, so English collation stands in for it.
+    QLocale locale;
+    if (locale.language() == QLocale::C) {
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> sortKeys;
