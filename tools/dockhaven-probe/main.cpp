@@ -16,6 +16,7 @@ int runBackupVerb(const QStringList& arguments);
 int runHoldersVerb(const QStringList& arguments);
 int runLookupVerb(const QStringList& arguments);
 int runWatchVerb(const QStringList& arguments);
+int runCopyVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
@@ -24,6 +25,7 @@ static const ProbeVerb verbs[] = {
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
     {"watch", "watch", runWatchVerb},
+    {"copy", "copy SOURCE DEST [--endings jpg,raw] [--ledger FILE]", runCopyVerb},
     {"help", "help", nullptr},
 };
 
