@@ -24,15 +24,7 @@ namespace {
 
 std::unique_ptr<LoopDrive> makeDrive(const LoopDrive::Options& options) {
     QString error;
-    std::unique_ptr<LoopDrive> drive;
-    // Loop set-ups running in parallel can race for the same free loop device, which the
-    // kernel refuses as busy; another attempt takes the next one.
-    for (int attempt = 0; attempt < 3 && !drive; ++attempt) {
-        drive = LoopDrive::create(options, &error);
-        if (!drive && !error.contains(QStringLiteral("busy"))) {
-            break;
-        }
-    }
+    std::unique_ptr<LoopDrive> drive = LoopDrive::create(options, &error);
     EXPECT_TRUE(drive) << error.toStdString();
     return drive;
 }

@@ -20,14 +20,7 @@ std::unique_ptr<LoopDrive> makeDrive(const QString& label, bool mounted) {
     options.labels = {label};
     options.mount = mounted;
     QString error;
-    std::unique_ptr<LoopDrive> drive;
-    // Parallel set-ups can race for the same free loop device; another attempt takes the next.
-    for (int attempt = 0; attempt < 3 && !drive; ++attempt) {
-        drive = LoopDrive::create(options, &error);
-        if (!drive && !error.contains(QStringLiteral("busy"))) {
-            break;
-        }
-    }
+    std::unique_ptr<LoopDrive> drive = LoopDrive::create(options, &error);
     EXPECT_TRUE(drive) << error.toStdString();
     return drive;
 }

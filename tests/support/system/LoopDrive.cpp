@@ -87,14 +87,24 @@ QString LoopDrive::kernelName() const {
 }
 
 std::unique_ptr<LoopDrive> LoopDrive::create(const Options& options, QString* error) {
-    std::unique_ptr<LoopDrive> drive(new LoopDrive);
-    if (const auto failure = drive->setUp(options)) {
-        if (error != nullptr) {
-            *error = *failure;
+    // Set-ups running in parallel can race for the same free loop device, which the kernel
+    // refuses as busy; a fresh attempt (after the failed one is torn down) takes the next one.
+    QString failure;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<LoopDrive> drive(new LoopDrive);
+        const auto problem = drive->setUp(options);
+        if (!problem) {
+            return drive;
         }
-        return nullptr;
+        failure = *problem;
+        if (!failure.contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
+            break;
+        }
     }
-    return drive;
+    if (error != nullptr) {
+        *error = failure;
+    }
+    return nullptr;
 }
 
 std::optional<QString> LoopDrive::setUp(const Options& options) {
