@@ -36,10 +36,10 @@ void sendSignal(int pidfd, int signal) {
 void arm(int timerFd, std::chrono::milliseconds after) {
     // A zero it_value would disarm the timer; the shortest wait is one nanosecond.
     const auto count = std::max<std::int64_t>(std::chrono::nanoseconds(after).count(), 1);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(count / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(count % 1'000'000'000);
-    ::timerfd_settime(timerFd, 0, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(count / 1'000'000'000);
+    due.it_value.tv_nsec = static_cast<long>(count % 1'000'000'000);
+    ::timerfd_settime(timerFd, 0, &due, nullptr);
 }
 
 void consume(int timerFd) {
