@@ -13,17 +13,17 @@
 
 namespace {
 
-// The listed drive with a volume on the path's device, else the one whose mount path holds it.
+// The listed drive with a volume on the path's device, else the one whose mount path holds it
+// (also when the path cannot be stat'ed, as for another user's media folder).
 std::optional<Drive> driveHolding(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    const std::uint32_t device = Platform::encodeDevice(info.st_dev);
     const QList<Drive> drives = VolumeList::drives(VolumeFilter{true, true});
-    for (const Drive& drive : drives) {
-        if (drive.devices().count(device) != 0) {
-            return drive;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        const std::uint32_t device = Platform::encodeDevice(info.st_dev);
+        for (const Drive& drive : drives) {
+            if (drive.devices().count(device) != 0) {
+                return drive;
+            }
         }
     }
     for (const Drive& drive : drives) {

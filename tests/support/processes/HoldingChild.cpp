@@ -74,6 +74,9 @@ void switchUser(uid_t uid, gid_t gid, int statusFd) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
         failChild(statusFd, 255);
     }
+    // Changing credentials makes the kernel hide the process's /proc entries from their new
+    // owner; a process the user started normally is readable by that user, so this one is too.
+    ::prctl(PR_SET_DUMPABLE, 1);
 }
 
 gid_t groupOf(uid_t uid) {
@@ -112,6 +115,12 @@ pid_t forkBoundChild(QString* reason) {
         }
     }
     return pid;
+}
+
+HoldingChild::Options oneStep(HoldingChild::Step::Kind kind, const QString& path) {
+    HoldingChild::Options options;
+    options.steps = {HoldingChild::Step{kind, path}};
+    return options;
 }
 
 } // namespace
@@ -153,7 +162,7 @@ std::unique_ptr<HoldingChild> HoldingChild::start(const Options& options, QStrin
         if (!options.commandName.isEmpty()) {
             ::prctl(PR_SET_NAME, options.commandName.constData());
         }
-        if (options.uid) {
+        if (options.uid && !options.switchAfterSteps) {
             switchUser(*options.uid, gid, status[1]);
         }
         for (size_t index = 0; index < paths.size(); ++index) {
@@ -185,6 +194,9 @@ std::unique_ptr<HoldingChild> HoldingChild::start(const Options& options, QStrin
             if (fd < 0) {
                 failChild(status[1], number);
             }
+        }
+        if (options.uid && options.switchAfterSteps) {
+            switchUser(*options.uid, gid, status[1]);
         }
         const Report ready{0, 0};
         writeAll(status[1], &ready, sizeof ready);
@@ -270,23 +282,23 @@ std::unique_ptr<HoldingChild> HoldingChild::run(const QString& program, const QS
 }
 
 std::unique_ptr<HoldingChild> HoldingChild::reading(const QString& path, QString* error) {
-    return start(Options{{Step{Step::Kind::openForReading, path}}, std::nullopt, {}}, error);
+    return start(oneStep(Step::Kind::openForReading, path), error);
 }
 
 std::unique_ptr<HoldingChild> HoldingChild::writing(const QString& path, QString* error) {
-    return start(Options{{Step{Step::Kind::openForWriting, path}}, std::nullopt, {}}, error);
+    return start(oneStep(Step::Kind::openForWriting, path), error);
 }
 
 std::unique_ptr<HoldingChild> HoldingChild::sittingIn(const QString& folder, QString* error) {
-    return start(Options{{Step{Step::Kind::sitIn, folder}}, std::nullopt, {}}, error);
+    return start(oneStep(Step::Kind::sitIn, folder), error);
 }
 
 std::unique_ptr<HoldingChild> HoldingChild::mapping(const QString& path, QString* error) {
-    return start(Options{{Step{Step::Kind::map, path}}, std::nullopt, {}}, error);
+    return start(oneStep(Step::Kind::map, path), error);
 }
 
 std::unique_ptr<HoldingChild> HoldingChild::deletedWhileOpen(const QString& path, QString* error) {
-    return start(Options{{Step{Step::Kind::openAndDelete, path}}, std::nullopt, {}}, error);
+    return start(oneStep(Step::Kind::openAndDelete, path), error);
 }
 
 std::optional<QString> HoldingChild::copySleeper(const QString& folder, QString* error) {

@@ -31,8 +31,11 @@ public:
     struct Options {
         // Done in order; the child reports the first step that fails.
         QList<Step> steps;
-        // Switch to this user (and its group) before the steps.
+        // Switch to this user (and its group) before the steps, or after them when
+        // `switchAfterSteps` is set (to hold a place the user could not reach, such as a drive
+        // mounted under root's /media folder).
         std::optional<uid_t> uid;
+        bool switchAfterSteps = false;
         // The kernel's command name (prctl), at most 15 bytes.
         QByteArray commandName;
     };
