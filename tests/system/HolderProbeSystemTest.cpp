@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,19 +80,20 @@ TEST(HolderProbe, listsTheHoldersOfTheDriveAndCountsWhatItCannotSee) {
     EXPECT_TRUE(holdsPid(output, rootReader->pid()));
     EXPECT_TRUE(holdsPid(output, nobodySitter->pid()));
     EXPECT_FALSE(output.value(QStringLiteral("deep")).toBool(true));
-    EXPECT_EQ(output.value(QStringLiteral("hidden")).toInt(-1), 0); // root sees every process
+    // As root nothing is refused; a process that ends during the scan may still count as hidden.
+    EXPECT_GE(output.value(QStringLiteral("hidden")).toInt(-1), 0);
     EXPECT_GT(output.value(QStringLiteral("checked")).toInt(), 2);
     EXPECT_GE(output.value(QStringLiteral("seconds")).toDouble(-1), 0.0);
 
     // As another user (a forked child that drops root), the processes it may not look into
     // are hidden, and that user's own holder is still found.
     const std::set<std::uint32_t> devices = {Platform::encodeDevice(deviceOf(root))};
+    const uid_t nobody = HoldingChild::nobody();
+    const gid_t nobodyGroup = HoldingChild::nobodyGroup();
     const pid_t scannerPid = ::fork();
     ASSERT_GE(scannerPid, 0);
     if (scannerPid == 0) {
-        const uid_t nobody = HoldingChild::nobody();
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
-            || ::setresuid(nobody, nobody, nobody) != 0) {
+        if (!HoldingChild::becomeUser(nobody, nobodyGroup)) {
             _exit(100);
         }
         auto source = std::make_shared<ProcfsSource>();

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -222,12 +221,12 @@ TEST(Procfs, anotherUsersProcessRefusesItsFilesButNotItsBasics) {
         GTEST_SKIP() << "needs root to switch a child to another user";
     }
     const pid_t target = ::getpid();
+    const uid_t nobody = HoldingChild::nobody();
+    const gid_t nobodyGroup = HoldingChild::nobodyGroup();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const uid_t nobody = HoldingChild::nobody();
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
-            || ::setresuid(nobody, nobody, nobody) != 0) {
+        if (!HoldingChild::becomeUser(nobody, nobodyGroup)) {
             _exit(100);
         }
         int failures = 0;

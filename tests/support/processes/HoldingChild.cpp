@@ -70,13 +70,20 @@ void writeAll(int fd, const void* data, size_t size) {
     _exit(127);
 }
 
-void switchUser(uid_t uid, gid_t gid, int statusFd) {
+bool changeCredentials(uid_t uid, gid_t gid) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
-        failChild(statusFd, 255);
+        return false;
     }
     // Changing credentials makes the kernel hide the process's /proc entries from their new
     // owner; a process the user started normally is readable by that user, so this one is too.
     ::prctl(PR_SET_DUMPABLE, 1);
+    return true;
+}
+
+void switchUser(uid_t uid, gid_t gid, int statusFd) {
+    if (!changeCredentials(uid, gid)) {
+        failChild(statusFd, 255);
+    }
 }
 
 gid_t groupOf(uid_t uid) {
@@ -333,6 +340,14 @@ std::unique_ptr<HoldingChild> HoldingChild::runSleeperFrom(const QString& folder
 
 QString HoldingChild::sleeperPath(const QString& folder) {
     return folder + QStringLiteral("/dhsleeper");
+}
+
+bool HoldingChild::becomeUser(uid_t uid, gid_t gid) {
+    return changeCredentials(uid, gid);
+}
+
+gid_t HoldingChild::nobodyGroup() {
+    return groupOf(nobody());
 }
 
 uid_t HoldingChild::nobody() {

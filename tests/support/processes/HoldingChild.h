@@ -64,8 +64,14 @@ public:
     // Where copySleeper puts its copy.
     static QString sleeperPath(const QString& folder);
 
-    // The uid of the unprivileged "nobody" user.
+    // Switches the calling process (a forked child, as root) to the user and group for good,
+    // keeping its /proc entries readable by that user. Async-signal-safe: look the ids up
+    // before forking.
+    static bool becomeUser(uid_t uid, gid_t gid);
+
+    // The unprivileged "nobody" user and its group.
     static uid_t nobody();
+    static gid_t nobodyGroup();
 
     ~HoldingChild();
     HoldingChild(const HoldingChild&) = delete;
