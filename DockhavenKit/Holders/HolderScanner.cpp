@@ -243,6 +243,9 @@ int HolderScanner::rank(HelperKind kind) {
 }
 
 void HolderScanner::sortHolders(QList<Holder>& holders) {
+    if (holders.size() < 2) {
+        return;
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(holders.begin(), holders.end(), [&collator](const Holder& a, const Holder& b) {

@@ -1,7 +1,6 @@
 #include "DockhavenKit/Holders/ProcfsSource.h"
 
 #include "Platform/Processes/Procfs.h"
-#include "Platform/Volumes/MountTable.h"
 
 #include <QFile>
 
@@ -135,11 +134,11 @@ bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std
     if (roots.isEmpty()) {
         return true;
     }
-    const std::vector<Platform::MountEntry> mounts = Platform::MountTable::readCurrent();
+    const std::vector<Platform::Procfs::MountPoint> mounts = Platform::Procfs::mountPoints();
     if (mounts.empty()) {
         return false;
     }
-    const auto acceptable = [&devices](const Platform::MountEntry& mount) {
+    const auto acceptable = [&devices](const Platform::Procfs::MountPoint& mount) {
         return devices.count(mount.device) != 0 && singleDeviceFileSystem(mount.fileSystemType);
     };
     for (const QString& rootText : roots) {
@@ -151,13 +150,13 @@ bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std
             return false;
         }
         // The mount the root itself lies on, and every mount at or below it.
-        const Platform::MountEntry* holding = nullptr;
-        for (const Platform::MountEntry& mount : mounts) {
-            if (insideOrAt(root, mount.mountPoint)
-                && (holding == nullptr || mount.mountPoint.size() >= holding->mountPoint.size())) {
+        const Platform::Procfs::MountPoint* holding = nullptr;
+        for (const Platform::Procfs::MountPoint& mount : mounts) {
+            if (insideOrAt(root, mount.path)
+                && (holding == nullptr || mount.path.size() >= holding->path.size())) {
                 holding = &mount;
             }
-            if (insideOrAt(mount.mountPoint, root) && !acceptable(mount)) {
+            if (insideOrAt(mount.path, root) && !acceptable(mount)) {
                 return false;
             }
         }

@@ -54,7 +54,9 @@ bool isNumber(const char* name) {
     return true;
 }
 
-// Reads a small procfs file whole. Procfs answers such files in one read; the loop covers the
+constexpr size_t maxSmallFile = 1u << 20;
+
+// Reads a small procfs file whole (up to a little past maxSmallFile). Procfs answers such files in one read; the loop covers the
 // rest. None when it cannot be opened or read.
 std::optional<std::string> readSmallFile(const std::string& path) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -75,7 +77,7 @@ std::optional<std::string> readSmallFile(const std::string& path) {
             return text;
         }
         text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > (1u << 20)) {
+        if (text.size() > maxSmallFile) {
             return text;
         }
     }
@@ -284,36 +286,56 @@ namespace {
 
 // The descriptor table, every file in full without a test, else only what passes it.
 std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const EntryTest* test) {
-    const std::string folder = procPath(pid, "fd");
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+    // The directory is read with getdents64 into a buffer on the stack: opendir would add an
+    // fstat and an allocation for each of the thousands of processes.
+    const FileDescriptor dir(::open(procPath(pid, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
         return std::nullopt;
     }
-    const int dirFd = ::dirfd(dir);
+    const int dirFd = dir.get();
     std::vector<std::pair<int, FileEntry>> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isNumber(entry->d_name)) {
+    alignas(dirent64) char buffer[16384];
+    std::vector<std::string> names;
+    for (;;) {
+        const ssize_t n = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
             continue;
         }
+        if (n < 0 && names.empty()) {
+            return std::nullopt;
+        }
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            if (isNumber(entry->d_name)) {
+                names.emplace_back(entry->d_name);
+            }
+            at += entry->d_reclen;
+        }
+    }
+    for (const std::string& name : names) {
+        const char* const entryName = name.c_str();
         FileEntry file;
         if (test == nullptr) {
-            std::optional<QByteArray> target = readLinkAt(dirFd, entry->d_name);
+            std::optional<QByteArray> target = readLinkAt(dirFd, entryName);
             // socket:[…], pipe:[…] and anon_inode:… are no files.
             if (!target || !target->startsWith('/')
-                || !targetIdentity(dirFd, entry->d_name, &file.device, &file.inode)) {
+                || !targetIdentity(dirFd, entryName, &file.device, &file.inode)) {
                 continue;
             }
             file.path = std::move(*target);
         } else {
             // The identity first: on most descriptors it settles the test without the path.
-            if (!targetIdentity(dirFd, entry->d_name, &file.device, &file.inode)) {
+            if (!targetIdentity(dirFd, entryName, &file.device, &file.inode)) {
                 continue; // closed since it was listed
             }
             const bool identityPasses = test->byIdentity(file.device, file.inode);
             if (!identityPasses && test->skipPathWhenIdentityFails) {
                 continue;
             }
-            std::optional<QByteArray> target = readLinkAt(dirFd, entry->d_name);
+            std::optional<QByteArray> target = readLinkAt(dirFd, entryName);
             if (!target || !target->startsWith('/') || !(identityPasses || test->byPath(*target))) {
                 continue;
             }
@@ -322,15 +344,14 @@ std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const En
         // The link's own mode mirrors how the descriptor was opened: owner-write is set exactly
         // when it was opened for writing (r → lr-x, w and append → l-wx, rw → lrwx).
         struct stat link {};
-        if (::fstatat(dirFd, entry->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(dirFd, entryName, &link, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         file.writing = (link.st_mode & S_IWUSR) != 0;
         int number = 0;
-        parseNumber(std::string_view(entry->d_name), &number);
+        parseNumber(std::string_view(name), &number);
         entries.emplace_back(number, std::move(file));
     }
-    ::closedir(dir);
     // Directory order of fd/ is already ascending on current kernels; sorting keeps descriptor
     // order whatever the kernel does.
     std::stable_sort(entries.begin(), entries.end(),
@@ -345,15 +366,19 @@ std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const En
 
 std::optional<FileEntry> readCurrentFolder(std::int32_t pid, const EntryTest* test) {
     const std::string link = procPath(pid, "cwd");
-    std::optional<QByteArray> path = readLinkAt(AT_FDCWD, link.c_str());
-    if (!path || path->isEmpty()) {
-        return std::nullopt;
-    }
     FileEntry folder;
     if (!targetIdentity(AT_FDCWD, link.c_str(), &folder.device, &folder.inode)) {
         return std::nullopt;
     }
-    if (test != nullptr && !test->byIdentity(folder.device, folder.inode) && !test->byPath(*path)) {
+    const bool identityPasses = test != nullptr && test->byIdentity(folder.device, folder.inode);
+    if (test != nullptr && !identityPasses && test->skipPathWhenIdentityFails) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> path = readLinkAt(AT_FDCWD, link.c_str());
+    if (!path || path->isEmpty()) {
+        return std::nullopt;
+    }
+    if (test != nullptr && !identityPasses && !test->byPath(*path)) {
         return std::nullopt;
     }
     folder.path = std::move(*path);
@@ -376,6 +401,54 @@ std::optional<FileEntry> currentFolder(std::int32_t pid) {
 
 std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test) {
     return readCurrentFolder(pid, &test);
+}
+
+std::vector<MountPoint> parseMountInfo(std::string_view text) {
+    std::vector<MountPoint> mounts;
+    // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw"
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        std::string_view rest = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        nextField(&rest); // mount id
+        nextField(&rest); // parent id
+        const std::string device(nextField(&rest));
+        nextField(&rest); // root within the file system
+        const std::string_view mountPoint = nextField(&rest);
+        const size_t separator = rest.find(" - ");
+        if (mountPoint.empty() || separator == std::string_view::npos) {
+            continue;
+        }
+        rest.remove_prefix(separator + 3);
+        const std::string_view type = nextField(&rest);
+        MountPoint mount;
+        if (!parseMajorMinor(device.c_str(), 10, &mount.device)) {
+            continue;
+        }
+        const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+        for (size_t i = 0; i < mountPoint.size(); ++i) {
+            if (mountPoint[i] == '\\' && i + 3 < mountPoint.size() && isOctal(mountPoint[i + 1])
+                && isOctal(mountPoint[i + 2]) && isOctal(mountPoint[i + 3])) {
+                mount.path.append(static_cast<char>((mountPoint[i + 1] - '0') * 64 + (mountPoint[i + 2] - '0') * 8
+                                                    + (mountPoint[i + 3] - '0')));
+                i += 3;
+            } else {
+                mount.path.append(mountPoint[i]);
+            }
+        }
+        mount.fileSystemType = QByteArray(type.data(), static_cast<qsizetype>(type.size()));
+        mounts.push_back(std::move(mount));
+    }
+    return mounts;
+}
+
+std::vector<MountPoint> mountPoints() {
+    const std::optional<std::string> text = readSmallFile("/proc/self/mountinfo");
+    // A table cut at the reading limit could hide a mount; none is the cautious answer.
+    if (!text || text->size() > maxSmallFile) {
+        return {};
+    }
+    return parseMountInfo(*text);
 }
 
 bool sharesMountsWithSelf(std::int32_t pid) {

@@ -59,6 +59,17 @@ struct EntryTest {
 };
 std::optional<std::vector<FileEntry>> openFilesPassing(std::int32_t pid, const EntryTest& test);
 std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test);
+// One line of /proc/self/mountinfo, as far as the scan needs it.
+struct MountPoint {
+    QByteArray path; // octal escapes decoded
+    std::uint32_t device = 0;
+    QByteArray fileSystemType;
+};
+// This process's mounts. A small reader of its own: the full mount-table reader costs
+// milliseconds and hundreds of kilobytes a call, more than the rest of a scan.
+std::vector<MountPoint> mountPoints();
+std::vector<MountPoint> parseMountInfo(std::string_view text);
+
 // The process sees the mounts this process sees: the same mount namespace and the same root.
 bool sharesMountsWithSelf(std::int32_t pid);
 

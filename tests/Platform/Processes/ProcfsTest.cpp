@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,4 +243,25 @@ TEST(Procfs, anotherUsersProcessRefusesItsFilesButNotItsBasics) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Procfs, mountInfoGivesDeviceDecodedPathAndType) {
+    const auto mounts = Platform::Procfs::parseMountInfo(
+        "36 35 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 36 7:3 / /media/u/My\\040Stick rw,nosuid master:2 - vfat /dev/loop3 rw\n"
+        "41 36 0:45 /sub /srv/back\\134slash\\0 rw shared:3 - btrfs /dev/sdb rw\n"
+        "broken line without separator\n"
+        "42 36 x:y / /bad rw - ext4 /dev/x rw");
+    const std::vector<std::tuple<QByteArray, std::uint32_t, QByteArray>> expected = {
+        {"/", Platform::encodeDevice(8, 1), "ext4"},
+        {"/media/u/My Stick", Platform::encodeDevice(7, 3), "vfat"},
+        {"/srv/back\\slash\\0", Platform::encodeDevice(0, 45), "btrfs"},
+    };
+    ASSERT_EQ(mounts.size(), expected.size());
+    for (size_t i = 0; i < mounts.size(); ++i) {
+        EXPECT_EQ(mounts[i].path, std::get<0>(expected[i]));
+        EXPECT_EQ(mounts[i].device, std::get<1>(expected[i]));
+        EXPECT_EQ(mounts[i].fileSystemType, std::get<2>(expected[i]));
+    }
+    EXPECT_FALSE(Platform::Procfs::mountPoints().empty());
 }
