@@ -61,7 +61,9 @@ ScanResult HolderScanner::scan(const QList<LookupTarget>& targets, bool deep, co
                                  }
                              }
                              return false;
-                         }};
+                         },
+                         // A file inside a looked-up folder matches by its path alone.
+                         std::nullopt};
     return walk(Walk{[this, &test](std::int32_t pid) { return m_source->openFilesPassing(pid, test); },
                      [this, &test](std::int32_t pid) { return m_source->currentFolderPassing(pid, test); },
                      [&test](const VnodeRef& ref) { return test.passes(ref); },

@@ -21,6 +21,6 @@ std::optional<QString> ProcessSource::executablePath(std::int32_t pid) const {
     return found ? found->executablePath : std::nullopt;
 }
 
-bool ProcessSource::pathsInsideLieOn(const QStringList&, const std::set<std::uint32_t>&) const {
-    return false;
+std::optional<QByteArray> ProcessSource::pathsInsideLieOn(const QStringList&, const std::set<std::uint32_t>&) const {
+    return std::nullopt;
 }

@@ -38,7 +38,9 @@ public:
     virtual std::optional<VnodeRef> currentFolderPassing(std::int32_t pid, const VnodeTest& test) const;
     // The executable path alone, as basics would give it.
     virtual std::optional<QString> executablePath(std::int32_t pid) const;
-    // Whether, in this program's view of the mounts, every path at or below the roots lies on
-    // one of the devices (no other file system is mounted there). False when unsure.
-    virtual bool pathsInsideLieOn(const QStringList& roots, const std::set<std::uint32_t>& devices) const;
+    // Where every path at or below the roots lies on one of the devices (no other file system
+    // is mounted there): the processes that see this program's mounts, named in the source's
+    // words for VnodeTest::pathImpliesIdentityWithin. None when it does not hold or is unsure.
+    virtual std::optional<QByteArray> pathsInsideLieOn(const QStringList& roots,
+                                                       const std::set<std::uint32_t>& devices) const;
 };

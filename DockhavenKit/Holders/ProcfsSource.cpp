@@ -85,10 +85,13 @@ std::optional<QList<VnodeRef>> ProcfsSource::mappedFiles(std::int32_t pid) const
 
 namespace {
 
+// Paths go unread only for processes of the namespace the mount table was read in. (A process
+// chrooted inside it reports paths from its own root; a file of its on another device is on no
+// drive of the roots, so the path rule could only have named it wrongly.)
 Platform::Procfs::EntryTest entryTest(std::int32_t pid, const VnodeTest& test) {
     return Platform::Procfs::EntryTest{
         [&test](const QByteArray& path) { return test.byPath(QString::fromUtf8(path)); }, test.byIdentity,
-        test.pathImpliesIdentity && Platform::Procfs::sharesMountsWithSelf(pid)};
+        test.pathImpliesIdentityWithin && Platform::Procfs::mountNamespace(pid) == *test.pathImpliesIdentityWithin};
 }
 
 // File systems whose every file reports the device number the mount table gives (btrfs
@@ -130,13 +133,13 @@ std::optional<VnodeRef> ProcfsSource::currentFolderPassing(std::int32_t pid, con
     return toVnodeRef(*folder);
 }
 
-bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std::uint32_t>& devices) const {
-    if (roots.isEmpty()) {
-        return true;
-    }
+std::optional<QByteArray> ProcfsSource::pathsInsideLieOn(const QStringList& roots,
+                                                       const std::set<std::uint32_t>& devices) const {
+    // Read before the table, so that a namespace switched in between gives no wrong answer.
+    const std::optional<QByteArray> ownNamespace = Platform::Procfs::mountNamespace(0);
     const std::vector<Platform::Procfs::MountPoint> mounts = Platform::Procfs::mountPoints();
-    if (mounts.empty()) {
-        return false;
+    if (!ownNamespace || mounts.empty() || ownNamespace != Platform::Procfs::mountNamespace(0)) {
+        return std::nullopt;
     }
     const auto acceptable = [&devices](const Platform::Procfs::MountPoint& mount) {
         return devices.count(mount.device) != 0 && singleDeviceFileSystem(mount.fileSystemType);
@@ -147,7 +150,7 @@ bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std
             root.chop(1);
         }
         if (!root.startsWith('/')) {
-            return false;
+            return std::nullopt;
         }
         // The mount the root itself lies on, and every mount at or below it.
         const Platform::Procfs::MountPoint* holding = nullptr;
@@ -157,14 +160,14 @@ bool ProcfsSource::pathsInsideLieOn(const QStringList& roots, const std::set<std
                 holding = &mount;
             }
             if (insideOrAt(mount.path, root) && !acceptable(mount)) {
-                return false;
+                return std::nullopt;
             }
         }
         if (holding == nullptr || !acceptable(*holding)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return true;
+    return ownNamespace;
 }
 
 std::optional<QString> ProcfsSource::executablePath(std::int32_t pid) const {

@@ -21,7 +21,9 @@ public:
     std::optional<VnodeRef> currentFolderPassing(std::int32_t pid, const VnodeTest& test) const override;
     // The executable path without the kernel's " (deleted)" mark; none when unreadable.
     std::optional<QString> executablePath(std::int32_t pid) const override;
-    bool pathsInsideLieOn(const QStringList& roots, const std::set<std::uint32_t>& devices) const override;
+    // Names the processes by their mount namespace.
+    std::optional<QByteArray> pathsInsideLieOn(const QStringList& roots,
+                                               const std::set<std::uint32_t>& devices) const override;
     // The executable's display name: a bundle's name for its main executable, else the last
     // path piece; "" for a path without pieces.
     static QString displayName(const QString& executablePath);

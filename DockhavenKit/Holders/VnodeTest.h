@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct VnodeRef;
 
@@ -13,9 +15,10 @@ struct VnodeRef;
 struct VnodeTest {
     std::function<bool(const QString& path)> byPath;
     std::function<bool(std::uint32_t device, std::uint64_t inode)> byIdentity;
-    // For a process that sees this program's mounts, byPath passes only for files whose
-    // identity passes too; a source may then leave the path of every other file unread.
-    bool pathImpliesIdentity = false;
+    // The processes, in the source's own words (ProcfsSource: a mount namespace), for which
+    // byPath passes only for files whose identity passes too: the source may leave the path of
+    // every other file of theirs unread. None: no such processes.
+    std::optional<QByteArray> pathImpliesIdentityWithin;
 
     bool passes(const VnodeRef& ref) const;
 };

@@ -451,12 +451,8 @@ std::vector<MountPoint> mountPoints() {
     return parseMountInfo(*text);
 }
 
-bool sharesMountsWithSelf(std::int32_t pid) {
-    struct stat ownNamespace {}, namespace_ {}, ownRoot {}, root {};
-    return ::stat("/proc/self/ns/mnt", &ownNamespace) == 0 && ::stat(procPath(pid, "ns/mnt").c_str(), &namespace_) == 0
-           && ::stat("/", &ownRoot) == 0 && ::stat(procPath(pid, "root").c_str(), &root) == 0
-           && ownNamespace.st_ino == namespace_.st_ino && ownNamespace.st_dev == namespace_.st_dev
-           && ownRoot.st_ino == root.st_ino && ownRoot.st_dev == root.st_dev;
+std::optional<QByteArray> mountNamespace(std::int32_t pid) {
+    return readLinkAt(AT_FDCWD, pid == 0 ? "/proc/self/ns/mnt" : procPath(pid, "ns/mnt").c_str());
 }
 
 std::optional<std::vector<FileEntry>> mappedFiles(std::int32_t pid) {

@@ -70,8 +70,9 @@ struct MountPoint {
 std::vector<MountPoint> mountPoints();
 std::vector<MountPoint> parseMountInfo(std::string_view text);
 
-// The process sees the mounts this process sees: the same mount namespace and the same root.
-bool sharesMountsWithSelf(std::int32_t pid);
+// The process's mount namespace as the kernel names it ("mnt:[4026531841]"); pid 0 is this
+// process. None when it cannot be read.
+std::optional<QByteArray> mountNamespace(std::int32_t pid);
 
 // Files mapped into memory, each path once (the first region stands). None when the memory map
 // cannot be opened or its first read fails.
