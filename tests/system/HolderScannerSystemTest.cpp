@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,4 +183,60 @@ TEST(HolderScannerSystem, aMountInsideTheDriveIsFoundByPath) {
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, inner + QStringLiteral("/on-tmpfs.txt"), false}}));
     reader.reset();
+}
+
+// A process in a mount namespace of its own sees another file system inside the drive's mount
+// path: its file there is found by path, although this program's mounts show nothing there.
+TEST(HolderScannerSystem, aMountOnlyAnotherNamespaceSeesIsFoundByPath) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    LoopDrive::Options options;
+    options.labels = {QStringLiteral("Spaces")};
+    auto drive = LoopDrive::create(options, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+    const QString root = drive->mountPath();
+    const QString inner = root + QStringLiteral("/inner");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const QByteArray innerBytes = QFile::encodeName(inner);
+    const QByteArray fileBytes = innerBytes + "/private.txt";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(ready[0]);
+        char status = 'x';
+        if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && ::mount("dhspace", innerBytes.constData(), "tmpfs", 0, "size=1m") == 0
+            && ::open(fileBytes.constData(), O_CREAT | O_RDWR, 0644) >= 0) {
+            status = 'k';
+        }
+        (void)!::write(ready[1], &status, 1);
+        ::pause();
+        _exit(0);
+    }
+    ::close(ready[1]);
+    char status = 0;
+    ASSERT_EQ(::read(ready[0], &status, 1), 1);
+    ::close(ready[0]);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+    ASSERT_EQ(status, 'k');
+
+    auto source = std::make_shared<ProcfsSource>();
+    const auto devices = devicesOf(root);
+    EXPECT_TRUE(source->pathsInsideLieOn({root}, devices));
+    const HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
+    const Holder* holder = nullptr;
+    const ScanResult result = scanner.scanDrive(devices, {root}, false);
+    holder = holderOf(result, child);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, QFile::decodeName(fileBytes), true}}));
 }
