@@ -11,7 +11,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace NewFileCopier {
@@ -56,11 +58,79 @@ bool insideDrive(const QByteArray& source, const QByteArray& destination) {
     return sourceDevice && destinationDevice && *sourceDevice == *destinationDevice;
 }
 
+// The files a ledger save records must be on disk before the ledger says so, or a power cut
+// would leave them empty or missing and never copied again; so every save follows a sync of the
+// destination's file system. The syncs of the save points run beside the copy: a save point
+// whose predecessor is still syncing is passed over, its keys going into the next save, so a
+// slow disk costs fewer saves rather than a stalled copy. The last save waits for its sync on
+// the copier's thread.
+class LedgerWriter {
+public:
+    LedgerWriter(QByteArray destination, QString ledgerPath)
+        : destination_(std::move(destination)), ledgerPath_(std::move(ledgerPath)) {}
+    ~LedgerWriter() { wait(); }
+    LedgerWriter(const LedgerWriter&) = delete;
+    LedgerWriter& operator=(const LedgerWriter&) = delete;
+
+    void saveInBackground(const QSet<QString>& keys) {
+        if (worker_.joinable() && !idle_.load(std::memory_order_acquire)) {
+            return;
+        }
+        wait();
+        idle_.store(false, std::memory_order_relaxed);
+        // The snapshot is taken here, after the data of every file it lists was written.
+        worker_ = std::thread([this, snapshot = keys] {
+            syncAndSave(snapshot);
+            idle_.store(true, std::memory_order_release);
+        });
+    }
+
+    // Without new keys since the last save nothing needs to reach the disk first: every key
+    // held was saved after its own sync by an earlier save.
+    void saveNow(const QSet<QString>& keys, bool newKeys) {
+        wait();
+        if (newKeys) {
+            syncAndSave(keys);
+        } else {
+            save(keys);
+        }
+    }
+
+private:
+    void wait() {
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+    }
+
+    void syncAndSave(const QSet<QString>& keys) const {
+        FS::syncFileSystem(destination_);
+        save(keys);
+    }
+
+    void save(const QSet<QString>& keys) const {
+        try {
+            CopyLedger::save(keys, ledgerPath_);
+        } catch (const CopyLedger::SaveError&) {
+            // The keys stay in memory and go into the next save.
+        }
+    }
+
+    const QByteArray destination_;
+    const QString ledgerPath_;
+    std::atomic<bool> idle_{true};
+    std::thread worker_;
+};
+
 enum class Outcome { copied, alreadyThere, failed };
 
 // Moving onto a name that another writer took since it was chosen goes on to the next free name;
 // a name is never taken over.
 constexpr int moveAttempts = 16;
+
+// How far ahead of the file being copied the source is read.
+constexpr qsizetype prefetchFiles = 16;
+constexpr std::uint64_t prefetchBytes = 32u << 20;
 
 Outcome copyItem(const QByteArray& sourceFile, const QByteArray& target, std::uint64_t size) {
     if (!FS::makeFolders(folderOf(target))) {
@@ -255,21 +325,22 @@ CopySummary copy(const QString& source, const QString& destination, const QStrin
         return summary;
     }
 
-    // The files a save records must be on disk before the ledger says so, or a power cut would
-    // leave them empty and never copied again.
-    const auto saveLedger = [&] {
-        FS::syncFileSystem(destinationBytes);
-        try {
-            CopyLedger::save(ledger, ledgerPath);
-        } catch (const CopyLedger::SaveError&) {
-            // The keys stay in memory and go into the next save.
-        }
-    };
+    LedgerWriter writer(destinationBytes, ledgerPath);
 
     std::int64_t handled = 0;
     std::uint64_t bytesHandled = 0;
     int sinceSave = 0;
+    // Reading a card is mostly waiting for it; the kernel reads the next few files while this one
+    // is written out.
+    qsizetype prefetched = 0;
+    std::uint64_t bytesPrefetched = 0;
     for (const Item& item : std::as_const(fresh)) {
+        while (prefetched < fresh.size() && prefetched <= handled + prefetchFiles &&
+               bytesPrefetched <= bytesHandled + prefetchBytes) {
+            FS::prefetch(sourceBytes + '/' + fresh.at(prefetched).rawPath);
+            bytesPrefetched += fresh.at(prefetched).size;
+            ++prefetched;
+        }
         if (shouldStop && shouldStop()) {
             summary.ending = CopySummary::Ending::stopped;
             break;
@@ -288,7 +359,7 @@ CopySummary copy(const QString& source, const QString& destination, const QStrin
             }
             ledger.insert(item.key);
             if (++sinceSave == ledgerSaveInterval) {
-                saveLedger();
+                writer.saveInBackground(ledger);
                 sinceSave = 0;
             }
         }
@@ -296,7 +367,7 @@ CopySummary copy(const QString& source, const QString& destination, const QStrin
         bytesHandled += item.size;
     }
     report(handled, bytesHandled, std::nullopt);
-    saveLedger();
+    writer.saveNow(ledger, summary.copied + summary.alreadyThere > 0);
     summary.date = clock();
     return summary;
 }

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -23,7 +25,43 @@ constexpr int openFlags = O_CLOEXEC;
 struct Folder {
     DIR* dir = nullptr;
     QByteArray prefix; // relative path of the folder plus "/", empty for the root
+    // The folder's entries in inode order: stat'ing them so reads the inode table in order rather
+    // than in the directory's hash order, which is what a cold walk of a card waits for.
+    std::vector<std::pair<ino_t, QByteArray>> names;
+    size_t next = 0;
 };
+
+// Lists the folder of `fd` (which it takes over) onto the stack; false, with `fd` closed, when it
+// cannot be read. A read error part-way through fails the whole folder rather than hiding part of
+// it.
+bool openFolder(int fd, QByteArray prefix, std::vector<Folder>* stack) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    Folder folder{dir, std::move(prefix), {}, 0};
+    while (true) {
+        errno = 0;
+        const dirent* record = ::readdir(dir);
+        if (record == nullptr) {
+            break;
+        }
+        const char* name = record->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strchr(name, '/') != nullptr) {
+            continue;
+        }
+        folder.names.emplace_back(record->d_ino, QByteArray(name));
+    }
+    if (errno != 0) {
+        ::closedir(dir);
+        return false;
+    }
+    std::sort(folder.names.begin(), folder.names.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    stack->push_back(std::move(folder));
+    return true;
+}
 
 EntryType typeOf(mode_t mode) {
     if (S_ISREG(mode)) {
@@ -126,37 +164,26 @@ bool walk(const QByteArray& root, const std::function<Visit(const Entry&)>& visi
     if (rootFd < 0) {
         return false;
     }
-    DIR* rootDir = ::fdopendir(rootFd);
-    if (rootDir == nullptr) {
-        ::close(rootFd);
+    std::vector<Folder> stack;
+    if (!openFolder(rootFd, QByteArray(), &stack)) {
         return false;
     }
-    std::vector<Folder> stack;
-    stack.push_back(Folder{rootDir, QByteArray()});
     while (!stack.empty()) {
         Folder& folder = stack.back();
-        errno = 0;
-        const dirent* record = ::readdir(folder.dir);
-        if (record == nullptr) {
-            // A read error part-way through a folder ends that folder; what was listed stands.
-            if (errno != 0 && !folder.prefix.isEmpty()) {
-                unreadable(folder.prefix.chopped(1));
-            }
+        if (folder.next == folder.names.size()) {
             ::closedir(folder.dir);
             stack.pop_back();
             continue;
         }
-        const char* name = record->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || std::strchr(name, '/') != nullptr) {
-            continue;
-        }
+        const QByteArray name = std::move(folder.names[folder.next++].second);
+        const int folderFd = ::dirfd(folder.dir);
         struct stat info {};
-        if (::fstatat(::dirfd(folder.dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         Entry entry;
-        entry.name = QByteArray(name);
-        entry.relativePath = folder.prefix + entry.name;
+        entry.name = name;
+        entry.relativePath = folder.prefix + name;
         entry.type = typeOf(info.st_mode);
         entry.size = static_cast<std::int64_t>(info.st_size);
         entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec);
@@ -164,17 +191,11 @@ bool walk(const QByteArray& root, const std::function<Visit(const Entry&)>& visi
         if (entry.type != EntryType::folder || answer == Visit::skipDescendants) {
             continue;
         }
-        const int childFd = ::openat(::dirfd(folder.dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | openFlags);
-        DIR* child = childFd < 0 ? nullptr : ::fdopendir(childFd);
-        if (child == nullptr) {
-            if (childFd >= 0) {
-                ::close(childFd);
-            }
+        const int childFd = ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | openFlags);
+        // `folder` may move once a child is pushed; nothing below uses it.
+        if (childFd < 0 || !openFolder(childFd, entry.relativePath + '/', &stack)) {
             unreadable(entry.relativePath);
-            continue;
         }
-        QByteArray prefix = entry.relativePath + '/';
-        stack.push_back(Folder{child, std::move(prefix)}); // `folder` is not used after this
     }
     return true;
 }
@@ -289,6 +310,11 @@ CopyResult copyFile(const QByteArray& source, const QByteArray& target) {
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     const bool written = copyData(from.get(), to.get()) && ::futimens(to.get(), times) == 0 &&
                          ::fchmod(to.get(), info.st_mode & 0777) == 0;
+    if (written) {
+        // Start writing the data out now, without waiting: the sync before the next ledger save
+        // then finds most of it on disk already instead of stalling the copy for all of it.
+        ::sync_file_range(to.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (!to.close() || !written) {
         removeFile(target);
         return CopyResult::failed;
@@ -311,6 +337,14 @@ MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to) {
     }
     ::unlink(from.constData());
     return MoveResult::moved;
+}
+
+void prefetch(const QByteArray& path) {
+    Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
+    struct stat info {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_WILLNEED);
+    }
 }
 
 void removeFile(const QByteArray& path) {

@@ -66,6 +66,10 @@ enum class MoveResult { moved, targetTaken, failed };
 // file system without it, link and unlink. Never replaces a file.
 MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to);
 
+// Asks the kernel to start reading the regular file into the page cache without waiting for it
+// (POSIX_FADV_WILLNEED); a hint, errors ignored.
+void prefetch(const QByteArray& path);
+
 // unlink, errors ignored.
 void removeFile(const QByteArray& path);
 

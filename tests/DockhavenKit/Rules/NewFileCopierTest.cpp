@@ -233,20 +233,23 @@ TEST_F(CopierTest, takesOnlyMatchingVisibleRegularFiles) {
     EXPECT_FALSE(NewFileCopier::isSkipped(QStringLiteral("recycler")));
 }
 
-TEST_F(CopierTest, savesTheLedgerEveryTwentyFiveFilesAndAtTheEnd) {
+TEST_F(CopierTest, savesTheLedgerInStepsOfTwentyFiveFilesAndAtTheEnd) {
     for (int index = 1; index <= 60; ++index) {
         ASSERT_TRUE(writeFile(card("f") + QString::number(index), "x", 1797000000));
     }
     QList<qsizetype> keysSeen;
     run({}, [&](const CopyProgress&) { keysSeen.append(CopyLedger::load(ledger()).size()); });
     ASSERT_EQ(keysSeen.size(), 62);
-    // Report 0 comes before any file, report n + 1 before file n + 1; the last after every file.
-    EXPECT_EQ(keysSeen.at(1), 0);
-    EXPECT_EQ(keysSeen.at(25), 0);
-    EXPECT_EQ(keysSeen.at(26), 25);
-    EXPECT_EQ(keysSeen.at(50), 25);
-    EXPECT_EQ(keysSeen.at(51), 50);
-    EXPECT_EQ(keysSeen.at(61), 50);
+    // Report k (k >= 1) comes before file k, when k - 1 files are done; the saves between files
+    // run beside the copy, so a report sees the last one that has finished: a whole number of
+    // steps of 25, never a file not yet handled.
+    for (qsizetype report = 1; report < keysSeen.size(); ++report) {
+        const qsizetype done = std::min<qsizetype>(report - 1, 60);
+        const qsizetype seen = keysSeen.at(report);
+        EXPECT_EQ(seen % 25, 0) << report;
+        EXPECT_LE(seen, done - done % 25) << report;
+        EXPECT_GE(seen, keysSeen.at(report - 1)) << report;
+    }
     EXPECT_EQ(CopyLedger::load(ledger()).size(), 60);
 }
 
