@@ -442,3 +442,31 @@ TEST_F(CopierTest, itemsComeInFileBrowserOrder) {
     }
     EXPECT_EQ(order, names({"a9/x.jpg", "a10/x.jpg", "b/1.jpg", "Img1.jpg", "IMG2.jpg", "img10.jpg"}));
 }
+
+TEST_F(CopierTest, aHundredThousandFilesAreListedAndTheLedgerAnswersForThem) {
+    // Empty files: a card's worth of names without filling the test's small file system.
+    QStringList keys;
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString path = card("DCIM") + QStringLiteral("/%1").arg(folder, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QDir().mkpath(path));
+        for (int index = 0; index < 1000; ++index) {
+            const QString name = QStringLiteral("IMG_%1.JPG").arg(index);
+            const QByteArray file = QFile::encodeName(path + QLatin1Char('/') + name);
+            const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            const struct timespec times[2] = {{1797000000, 0}, {1797000000, 0}};
+            ASSERT_EQ(::futimens(fd, times), 0);
+            ::close(fd);
+            if (folder != 42 || index >= 10) {
+                keys.append(QStringLiteral("DCIM/%1/%2|0|1797000000").arg(folder, 3, 10, QLatin1Char('0')).arg(name));
+            }
+        }
+    }
+    ASSERT_TRUE(writeFile(ledger(), QJsonDocument(QJsonObject{{QStringLiteral("keys"), QJsonArray::fromStringList(keys)}})
+                                        .toJson(QJsonDocument::Compact)));
+
+    const CopySummary summary = run();
+    EXPECT_EQ(summary, (CopySummary{at(1797874260), 10, 0, 99990, {}, 0, dest(), Ending::finished}));
+    EXPECT_EQ(entriesBelow(dest()).size(), 2 + 10);
+    EXPECT_EQ(CopyLedger::load(ledger()).size(), 100000);
+}
