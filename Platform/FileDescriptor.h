@@ -26,6 +26,12 @@ public:
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
 
+    // Closes now and reports the close's own error, which is where some file systems report a
+    // failed write. False also when nothing was owned.
+    bool close() {
+        return m_fd >= 0 && ::close(std::exchange(m_fd, -1)) == 0;
+    }
+
     void reset(int fd = -1) {
         if (m_fd >= 0) {
             ::close(m_fd);

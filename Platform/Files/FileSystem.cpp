@@ -1,5 +1,7 @@
 #include "Platform/Files/FileSystem.h"
 
+#include "Platform/FileDescriptor.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -132,29 +134,6 @@ bool copyData(int from, int to) {
         }
     }
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports the close's own error, which is where some file systems report a
-    // failed write.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -291,7 +270,7 @@ std::optional<std::uint64_t> availableBytes(const QByteArray& path) {
 
 CopyResult copyFile(const QByteArray& source, const QByteArray& target) {
     // O_NONBLOCK: a FIFO put in a file's place after the walk must not hang the copy.
-    Descriptor from(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
+    FileDescriptor from(::open(source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
     if (from.get() < 0) {
         return errno == ELOOP ? CopyResult::sourceNotRegular : CopyResult::failed;
     }
@@ -303,7 +282,7 @@ CopyResult copyFile(const QByteArray& source, const QByteArray& target) {
         return CopyResult::sourceNotRegular;
     }
     ::posix_fadvise(from.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    Descriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, 0600));
+    FileDescriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | openFlags, 0600));
     if (to.get() < 0) {
         return CopyResult::failed;
     }
@@ -340,7 +319,7 @@ MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to) {
 }
 
 void prefetch(const QByteArray& path) {
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | openFlags));
     struct stat info {};
     if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
         ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_WILLNEED);
@@ -352,7 +331,7 @@ void removeFile(const QByteArray& path) {
 }
 
 bool syncFileSystem(const QByteArray& path) {
-    Descriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | openFlags));
+    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | openFlags));
     return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
 }
 

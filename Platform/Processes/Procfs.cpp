@@ -1,6 +1,7 @@
 #include "Platform/Processes/Procfs.h"
 
 #include "Platform/DeviceNumber.h"
+#include "Platform/FileDescriptor.h"
 
 #include <QSet>
 
@@ -18,23 +19,6 @@
 namespace Platform::Procfs {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 std::string procPath(std::int32_t pid, const char* leaf) {
     char buffer[64];
