@@ -25,40 +25,19 @@ done
 [ "$(id -u)" = 0 ] || { echo "run as root (loop devices, dropping caches)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/dh-copy-bench.XXXXXX)
-loops=()
-mounts=()
+# shellcheck source=SCRIPTDIR/lib/loop-drives.sh
+source "$(dirname "$0")/lib/loop-drives.sh"
 
 cleanup() {
     set +e
-    local index
-    for index in "${!loops[@]}"; do
-        [ -n "${mounts[$index]:-}" ] && udisksctl unmount --no-user-interaction -b "${loops[$index]}" >/dev/null 2>&1
-        udisksctl loop-delete --no-user-interaction -b "${loops[$index]}" >/dev/null 2>&1
-    done
+    loop_drives_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# make_drive NAME SIZE: a loop drive mounted through udisks2; its mount path in $drive_mount.
-make_drive() {
-    local name=$1 size=$2 loop out=""
-    truncate -s "$size" "$work/$name.img"
-    mkfs.ext4 -q -L "$name" "$work/$name.img"
-    loop=$(udisksctl loop-setup --no-user-interaction -f "$work/$name.img" | sed -n 's/.* as \(\/dev\/[^.]*\)\..*/\1/p')
-    [ -n "$loop" ] || { echo "loop setup failed" >&2; exit 1; }
-    loops+=("$loop")
-    for _ in $(seq 50); do
-        out=$(udisksctl mount --no-user-interaction -b "$loop" 2>/dev/null) && break
-        sleep 0.1
-    done
-    drive_mount=$(printf '%s\n' "$out" | sed -n 's/^Mounted [^ ]* at \(.*\)$/\1/p' | sed 's/\.$//')
-    [ -n "$drive_mount" ] && [ -d "$drive_mount" ] || { echo "mount failed" >&2; exit 1; }
-    mounts+=("$drive_mount")
-}
-
-make_drive dhcpsrc 2G
+make_loop_drive "$work/dhcpsrc.img" 2G dhcpsrc
 source=$drive_mount
-make_drive dhcpdst 4G
+make_loop_drive "$work/dhcpdst.img" 4G dhcpdst
 dest=$drive_mount
 
 # The tree: camera-like folders of small, medium and large files cut from one random blob.

@@ -23,8 +23,8 @@ done
 [ "$(id -u)" = 0 ] || { echo "run as root (loop devices)" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/dh-holder-bench.XXXXXX)
-loop=""
-mount=""
+# shellcheck source=SCRIPTDIR/lib/loop-drives.sh
+source "$(dirname "$0")/lib/loop-drives.sh"
 pids=()
 
 cleanup() {
@@ -33,23 +33,15 @@ cleanup() {
         kill -KILL "${pids[@]}" 2>/dev/null
         wait "${pids[@]}" 2>/dev/null
     fi
-    [ -n "$mount" ] && udisksctl unmount --no-user-interaction -b "$loop" >/dev/null 2>&1
-    [ -n "$loop" ] && udisksctl loop-delete --no-user-interaction -b "$loop" >/dev/null 2>&1
+    loop_drives_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 # The drive.
-truncate -s 128M "$work/drive.img"
-mkfs.ext4 -q -L dhbench "$work/drive.img"
-loop=$(udisksctl loop-setup --no-user-interaction -f "$work/drive.img" | sed -n 's/.* as \(\/dev\/[^.]*\)\..*/\1/p')
-[ -n "$loop" ] || { echo "loop setup failed" >&2; exit 1; }
-for _ in $(seq 50); do
-    out=$(udisksctl mount --no-user-interaction -b "$loop" 2>/dev/null) && break
-    sleep 0.1
-done
-mount=$(printf '%s\n' "${out:-}" | sed -n 's/^Mounted [^ ]* at \(.*\)$/\1/p' | sed 's/\.$//')
-[ -n "$mount" ] && [ -d "$mount" ] || { echo "mount failed" >&2; exit 1; }
+make_loop_drive "$work/drive.img" 128M dhbench
+loop=$drive_loop
+mount=$drive_mount
 
 for d in $(seq 0 19); do
     mkdir -p "$mount/d$d"
