@@ -1,29 +1,9 @@
 #include "DockhavenKit/Rules/DriveRule.h"
 
 #include "DockhavenKit/Rules/JsonFields.h"
+#include "DockhavenKit/Text/BlankTrim.h"
 
 #include <QJsonArray>
-
-namespace {
-
-// Tabs and the Unicode space separators; newlines are not among them.
-bool isBlank(QChar character) {
-    return character == QLatin1Char('\t') || character.category() == QChar::Separator_Space;
-}
-
-QString trimmedOfBlanks(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start))) {
-        ++start;
-    }
-    while (end > start && isBlank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QString toString(DriveRule::Mode mode) {
     switch (mode) {
@@ -74,7 +54,7 @@ QStringList DriveRule::endings(const QString& typed) {
     QStringList result;
     QString piece;
     const auto take = [&result](const QString& raw) {
-        QString ending = trimmedOfBlanks(raw).toLower();
+        QString ending = BlankTrim::trimmed(raw, BlankTrim::isTabOrSpaceSeparator).toLower();
         qsizetype lead = 0;
         while (lead < ending.size() && (ending.at(lead) == QLatin1Char('.') || ending.at(lead) == QLatin1Char('*'))) {
             ++lead;

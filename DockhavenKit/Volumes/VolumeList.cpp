@@ -1,5 +1,6 @@
 #include "DockhavenKit/Volumes/VolumeList.h"
 
+#include "DockhavenKit/Text/BlankTrim.h"
 #include "DockhavenKit/Volumes/VolumeRules.h"
 #include "Platform/Volumes/SystemVolumeFacts.h"
 
@@ -10,20 +11,6 @@
 namespace VolumeList {
 
 namespace {
-
-// The disk layer's device model is trimmed of blanks and tabs at both ends, never of newlines.
-QString trimmedOfBlanks(const QString& text) {
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start))) {
-        ++start;
-    }
-    while (end > start && isBlank(text.at(end - 1))) {
-        --end;
-    }
-    return text.mid(start, end - start);
-}
 
 std::uint64_t capacity(const std::optional<std::int64_t>& value) {
     return value && *value >= 1 ? static_cast<std::uint64_t>(*value) : 0;
@@ -79,7 +66,7 @@ std::optional<DriveVolume> volume(Platform::VolumeFactsSource& facts, const Plat
     if (session != nullptr && bsdName) {
         if (const auto description = session->description(*bsdName)) {
             if (description->deviceModel) {
-                deviceModel = trimmedOfBlanks(*description->deviceModel);
+                deviceModel = BlankTrim::trimmed(*description->deviceModel, BlankTrim::isSpaceOrTab);
             }
             deviceProtocol = description->deviceProtocol;
             mediaKind = description->mediaKind;
