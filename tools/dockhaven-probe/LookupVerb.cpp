@@ -13,41 +13,12 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-// The arguments as the kernel passed them. QCoreApplication decodes them as UTF-8 and
-// replaces what is not, so a file name that is not UTF-8 would name no file. The command line
-// is the program, the verb, then the arguments; when it does not line up with them, their
-// encoded text is used.
-QList<QByteArray> rawArguments(const QStringList& arguments) {
-    QFile file(QStringLiteral("/proc/self/cmdline"));
-    QList<QByteArray> raw;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray all = file.readAll();
-        if (all.endsWith('\0')) {
-            all.chop(1);
-        }
-        raw = all.split('\0');
-    }
-    if (raw.size() == arguments.size() + 2) {
-        return raw.mid(2);
-    }
-    QList<QByteArray> encoded;
-    for (const QString& argument : arguments) {
-        encoded.append(QFile::encodeName(argument));
-    }
-    return encoded;
-}
-
-} // namespace
-
 // What holds each PATH, as the file lookup answers it (at most 50 paths, 100 holds per
 // process and 2,000 in all).
-int runLookupVerb(const QStringList& arguments) {
-    if (arguments.isEmpty()) {
+int runLookupVerb(const QList<QByteArray>& paths) {
+    if (paths.isEmpty()) {
         return ProbeOutput::fail(QStringLiteral("usage: lookup PATH..."));
     }
-    const QList<QByteArray> paths = rawArguments(arguments);
     QList<LookupTarget> targets;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         errno = 0;
@@ -56,7 +27,7 @@ int runLookupVerb(const QStringList& arguments) {
             const int error = errno;
             const QString reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error))
                                               : QStringLiteral("it cannot be resolved");
-            return ProbeOutput::fail(QStringLiteral("cannot look up %1: %2").arg(arguments.value(i), reason));
+            return ProbeOutput::fail(QStringLiteral("cannot look up %1: %2").arg(QFile::decodeName(paths[i]), reason));
         }
         targets.append(*target);
     }

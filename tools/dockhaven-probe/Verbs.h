@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
+#include <QList>
 #include <QStringList>
 
 // Each verb takes the arguments after its name and returns the process exit status. Verbs
@@ -10,6 +12,9 @@ struct ProbeVerb {
     const char* name;
     const char* usage;
     int (*run)(const QStringList& arguments);
+    // For a verb whose arguments are paths, in place of `run`: the arguments as the kernel
+    // passed them. Qt's text of an argument that is not UTF-8 would name no file.
+    int (*runOnBytes)(const QList<QByteArray>& arguments) = nullptr;
 };
 
 // Helpers the verbs share.

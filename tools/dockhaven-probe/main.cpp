@@ -14,14 +14,14 @@ int runDrivesVerb(const QStringList& arguments);
 int runEjectVerb(const QStringList& arguments);
 int runBackupVerb(const QStringList& arguments);
 int runHoldersVerb(const QStringList& arguments);
-int runLookupVerb(const QStringList& arguments);
+int runLookupVerb(const QList<QByteArray>& arguments);
 int runWatchVerb(const QStringList& arguments);
 int runCopyVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
     {"holders", "holders PATH [--deep]", runHoldersVerb},
-    {"lookup", "lookup PATH...", runLookupVerb},
+    {"lookup", "lookup PATH...", nullptr, runLookupVerb},
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
     {"watch", "watch", runWatchVerb},
@@ -55,6 +55,10 @@ static int usage() {
 }
 
 int main(int argc, char** argv) {
+    QList<QByteArray> rawArguments;
+    for (int i = 2; i < argc; ++i) {
+        rawArguments.append(QByteArray(argv[i]));
+    }
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
@@ -62,7 +66,13 @@ int main(int argc, char** argv) {
     }
     const QString name = arguments.takeFirst();
     for (const ProbeVerb& verb : verbs) {
-        if (name == QLatin1String(verb.name) && verb.run != nullptr) {
+        if (name != QLatin1String(verb.name)) {
+            continue;
+        }
+        if (verb.runOnBytes != nullptr) {
+            return verb.runOnBytes(rawArguments);
+        }
+        if (verb.run != nullptr) {
             return verb.run(arguments);
         }
     }
