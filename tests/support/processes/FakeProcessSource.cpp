@@ -1,13 +1,14 @@
 #include "tests/support/processes/FakeProcessSource.h"
 
-void FakeProcessSource::add(std::int32_t pid, Process process) {
-    if (process.basics) {
-        process.basics->pid = pid;
-    }
+void FakeProcessSource::add(std::int32_t pid, const Process& process) {
     if (!m_processes.contains(pid)) {
         m_order.append(pid);
     }
-    m_processes.insert(pid, std::move(process));
+    Process& stored = m_processes[pid];
+    stored = process;
+    if (stored.basics) {
+        stored.basics->pid = pid;
+    }
 }
 
 void FakeProcessSource::addSimple(std::int32_t pid, const QString& name, const QString& executable,
@@ -15,7 +16,7 @@ void FakeProcessSource::addSimple(std::int32_t pid, const QString& name, const Q
     Process process;
     process.basics = ProcessBasics{pid, name, executable, uid, 1, 1000u + static_cast<std::uint64_t>(pid)};
     process.openFiles = std::move(openFiles);
-    add(pid, std::move(process));
+    add(pid, process);
 }
 
 std::optional<ProcessBasics> FakeProcessSource::basics(std::int32_t pid) const {

@@ -19,7 +19,9 @@ public:
     };
 
     // Adds or replaces a process. Its basics get the pid when they have none of their own.
-    void add(std::int32_t pid, Process process);
+    // Taken by reference and copied here: a by-value copy inlined into each test draws GCC 12's
+    // false -Wmaybe-uninitialized on the nested optionals in optimised builds.
+    void add(std::int32_t pid, const Process& process);
     // A process of the current user running `executable`, with the files open.
     void addSimple(std::int32_t pid, const QString& name, const QString& executable, QList<VnodeRef> openFiles,
                    std::uint32_t uid = 501);
