@@ -103,9 +103,12 @@ private:
         }
     }
 
+    // A sync that fails proves nothing about the data, so its save is passed over and the keys
+    // wait in memory for the next save point.
     void syncAndSave(const QSet<QString>& keys) const {
-        FS::syncFileSystem(destination_);
-        save(keys);
+        if (FS::syncFileSystem(destination_)) {
+            save(keys);
+        }
     }
 
     void save(const QSet<QString>& keys) const {

@@ -253,6 +253,23 @@ TEST_F(CopierTest, savesTheLedgerInStepsOfTwentyFiveFilesAndAtTheEnd) {
     EXPECT_EQ(CopyLedger::load(ledger()).size(), 60);
 }
 
+TEST_F(CopierTest, aLedgerSaveWhoseSyncFailedIsNotWritten) {
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        ASSERT_TRUE(writeFile(card(name), "abc", 1797000000));
+    }
+    // The destination is moved away after the last file, so the sync before the last save cannot
+    // reach it: nothing vouches for the copies' data, and the ledger must not list them.
+    const QString moved = dest() + QStringLiteral(" moved");
+    const CopySummary summary = run({}, [&](const CopyProgress& progress) {
+        if (progress.filesTotal > 0 && progress.filesDone == progress.filesTotal) {
+            ASSERT_TRUE(QDir().rename(dest(), moved));
+        }
+    });
+    EXPECT_EQ(summary.copied, 3);
+    EXPECT_EQ(entriesBelow(moved), names({"1.jpg", "2.jpg", "3.jpg"}));
+    EXPECT_EQ(CopyLedger::load(ledger()), QSet<QString>());
+}
+
 TEST_F(CopierTest, aStopEndsTheRunBetweenFilesAndSavesTheLedger) {
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) {
         ASSERT_TRUE(writeFile(card(name), "abc", 1797000000));
