@@ -1,5 +1,7 @@
 #include "DockhavenKit/Backup/TimeMachine.h"
 
+#include "DockhavenKit/Text/BlankTrim.h"
+
 #include <QProcess>
 
 #include <charconv>
@@ -29,11 +31,6 @@ QList<QStringView> lines(const QString& output) {
     return result;
 }
 
-// Blanks within a line: tab and the Unicode space separators, never line breaks.
-bool isBlank(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 template <class Predicate> QStringView trim(QStringView text, Predicate drop) {
     while (!text.isEmpty() && drop(text.front())) {
         text = text.mid(1);
@@ -44,8 +41,9 @@ template <class Predicate> QStringView trim(QStringView text, Predicate drop) {
     return text;
 }
 
+// Blanks within a line: tab and the Unicode space separators, never line breaks.
 QStringView trimBlanks(QStringView text) {
-    return trim(text, isBlank);
+    return trim(text, BlankTrim::isTabOrSpaceSeparator);
 }
 
 // Locale-free: QCoreApplication takes LC_NUMERIC from the environment, and strtod would then
