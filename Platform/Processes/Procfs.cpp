@@ -203,6 +203,9 @@ std::optional<StatFields> parseStat(std::string_view text) {
         if (field.empty()) {
             return std::nullopt;
         }
+        if (number == 3) {
+            fields.state = field.front();
+        }
         if (number == 4 && !parseNumber(field, &fields.parentPID)) {
             return std::nullopt;
         }

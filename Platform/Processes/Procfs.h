@@ -25,6 +25,7 @@ struct FileEntry {
 
 struct StatFields {
     QByteArray comm;
+    char state = 0; // field 3: R, S, D, Z (zombie), X (dead), ...
     std::int32_t parentPID = 0;
     std::uint64_t startTime = 0; // clock ticks since boot (field 22)
 };

@@ -1,8 +1,7 @@
 #include "Platform/Signals/Signals.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QList>
+#include "Platform/FileDescriptor.h"
+#include "Platform/Processes/Procfs.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,50 +21,6 @@ bool sendTerm(int pidfd) {
     return ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0;
 }
 
-QByteArray readProcFile(std::int32_t pid, const char* name) {
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-// The command name in /proc/PID/stat may itself hold ") " and blanks; the fields after it
-// start behind the last ")".
-bool parseStat(const QByteArray& stat, char* state, std::uint64_t* startTime) {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) {
-        return false;
-    }
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    // fields[0] is field 3 (state); field 22 is fields[19].
-    if (fields.size() < 20 || fields.at(0).isEmpty()) {
-        return false;
-    }
-    bool ok = false;
-    const qulonglong start = fields.at(19).toULongLong(&ok);
-    if (!ok) {
-        return false;
-    }
-    *state = fields.at(0).at(0);
-    *startTime = start;
-    return true;
-}
-
-std::optional<std::uint32_t> effectiveUID(const QByteArray& status) {
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.startsWith("Uid:")) {
-            const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
-            bool ok = false;
-            const uint uid = ids.value(1).toUInt(&ok);
-            if (ok) {
-                return uid;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 bool names(const std::optional<ProcessStamp>& stamp, std::uint64_t startTime, std::uint32_t uid) {
     return stamp && !stamp->zombie && stamp->startTime == startTime && stamp->uid == uid;
 }
@@ -78,18 +33,19 @@ std::optional<ProcessStamp> readStamp(std::int32_t pid) {
     if (pid <= 0) {
         return std::nullopt;
     }
-    char state = 0;
-    ProcessStamp stamp;
-    stamp.pid = pid;
-    if (!parseStat(readProcFile(pid, "stat"), &state, &stamp.startTime)) {
+    const std::optional<Procfs::StatFields> stat = Procfs::stat(pid);
+    if (!stat) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> uid = effectiveUID(readProcFile(pid, "status"));
+    const std::optional<std::uint32_t> uid = Procfs::effectiveUid(pid);
     if (!uid) {
         return std::nullopt;
     }
+    ProcessStamp stamp;
+    stamp.pid = pid;
+    stamp.startTime = stat->startTime;
     stamp.uid = *uid;
-    stamp.zombie = state == 'Z' || state == 'X' || state == 'x';
+    stamp.zombie = stat->state == 'Z' || stat->state == 'X' || stat->state == 'x';
     return stamp;
 }
 
@@ -97,18 +53,13 @@ bool terminate(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {
     if (pid < 2 || pid == ::getpid() || startTime == 0) {
         return false;
     }
-    const int pidfd = openPidfd(pid);
-    if (pidfd < 0) {
+    const FileDescriptor pidfd(openPidfd(pid));
+    if (!pidfd.valid()) {
         return false;
     }
     // The pidfd was opened first: if the pid still shows the expected start time now, the
     // pidfd refers to that very process, whatever happens to the pid afterwards.
-    bool sent = false;
-    if (names(readStamp(pid), startTime, uid)) {
-        sent = sendTerm(pidfd);
-    }
-    ::close(pidfd);
-    return sent;
+    return names(readStamp(pid), startTime, uid) && sendTerm(pidfd.get());
 }
 
 bool isRunning(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {

@@ -71,6 +71,7 @@ TEST(Procfs, statTakesTheNameBetweenTheFirstOpenAndTheLastCloseParenthesis) {
         ASSERT_EQ(fields.has_value(), c.comm.has_value());
         if (fields) {
             EXPECT_EQ(fields->comm, *c.comm);
+            EXPECT_EQ(fields->state, 'S');
             EXPECT_EQ(fields->parentPID, 4242);
             EXPECT_EQ(fields->startTime, 987654u);
         }
