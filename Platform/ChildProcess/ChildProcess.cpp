@@ -1,6 +1,7 @@
 #include "Platform/ChildProcess/ChildProcess.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/Signals/Pidfd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,15 +23,6 @@ namespace Platform::ChildProcess {
 namespace {
 
 using Platform::FileDescriptor;
-
-// Called through syscall(): Debian 12's C library declares no wrappers for these.
-int openPidfd(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-void sendSignal(int pidfd, int signal) {
-    ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
-}
 
 void arm(int timerFd, std::chrono::milliseconds after) {
     // A zero it_value would disarm the timer; the shortest wait is one nanosecond.
@@ -119,7 +110,7 @@ ChildResult run(const QByteArray& program, const QList<QByteArray>& arguments, c
         return result;
     }
     // The child is ours and unreaped, so its pid cannot have been reused yet.
-    const FileDescriptor pidfd(openPidfd(pid));
+    const FileDescriptor pidfd(Pidfd::open(pid));
     if (pidfd.get() < 0) {
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -142,7 +133,7 @@ ChildResult run(const QByteArray& program, const QList<QByteArray>& arguments, c
             }
             // Nothing left to wait with: end the child rather than leave it unwatched.
             ::kill(-pid, SIGKILL);
-            sendSignal(pidfd.get(), SIGKILL);
+            Pidfd::sendSignal(pidfd.get(), SIGKILL);
             result.killed = true;
             return reap(pidfd.get(), result);
         }
@@ -153,12 +144,12 @@ ChildResult run(const QByteArray& program, const QList<QByteArray>& arguments, c
             consume(timer.get());
             if (!result.timedOut) {
                 result.timedOut = true;
-                sendSignal(pidfd.get(), SIGTERM);
+                Pidfd::sendSignal(pidfd.get(), SIGTERM);
                 arm(timer.get(), options.grace);
             } else {
                 // The leader is not reaped yet, so its group id still names its own group.
                 ::kill(-pid, SIGKILL);
-                sendSignal(pidfd.get(), SIGKILL);
+                Pidfd::sendSignal(pidfd.get(), SIGKILL);
                 result.killed = true;
             }
         }

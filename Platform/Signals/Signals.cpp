@@ -2,24 +2,15 @@
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/Processes/Procfs.h"
+#include "Platform/Signals/Pidfd.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
-
-// Called through syscall(): Debian 12's C library declares these without C linkage for C++.
-int openPidfd(std::int32_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-bool sendTerm(int pidfd) {
-    return ::syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0) == 0;
-}
 
 bool names(const std::optional<ProcessStamp>& stamp, std::uint64_t startTime, std::uint32_t uid) {
     return stamp && !stamp->zombie && stamp->startTime == startTime && stamp->uid == uid;
@@ -53,13 +44,13 @@ bool terminate(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {
     if (pid < 2 || pid == ::getpid() || startTime == 0) {
         return false;
     }
-    const FileDescriptor pidfd(openPidfd(pid));
+    const FileDescriptor pidfd(Pidfd::open(pid));
     if (!pidfd.valid()) {
         return false;
     }
     // The pidfd was opened first: if the pid still shows the expected start time now, the
     // pidfd refers to that very process, whatever happens to the pid afterwards.
-    return names(readStamp(pid), startTime, uid) && sendTerm(pidfd.get());
+    return names(readStamp(pid), startTime, uid) && Pidfd::sendSignal(pidfd.get(), SIGTERM);
 }
 
 bool isRunning(std::int32_t pid, std::uint64_t startTime, std::uint32_t uid) {

@@ -3,6 +3,7 @@
 #include "DockhavenKit/Eject/SystemEjector.h"
 #include "DockhavenKit/Volumes/VolumeList.h"
 #include "Platform/Disks/UDisksDiskActions.h"
+#include "Platform/Signals/Pidfd.h"
 #include "Platform/Volumes/MountTable.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <poll.h>
 #include <sys/mount.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,7 +55,7 @@ EjectFlow quickFlow(pid_t watched = 0) {
     EjectFlow flow = makeSystemEjectFlow();
     flow.sleep = [watched](double seconds) {
         const int timeoutMs = std::max(1, static_cast<int>(seconds * 1000 / 50));
-        const int pidfd = watched > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, watched, 0)) : -1;
+        const int pidfd = watched > 0 ? Platform::Pidfd::open(watched) : -1;
         if (pidfd < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             return;
