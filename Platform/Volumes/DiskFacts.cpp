@@ -6,14 +6,6 @@ namespace Platform {
 
 namespace {
 
-QString decodedProperty(const UdevBlockDevice& device, const char* encodedKey, const char* plainKey) {
-    const QByteArray encoded = device.property(encodedKey);
-    if (!encoded.isEmpty()) {
-        return UdevText::decode(encoded);
-    }
-    return QString::fromUtf8(device.property(plainKey));
-}
-
 bool isSet(const UdevBlockDevice& device, const char* key) {
     return device.property(key) == "1";
 }
@@ -70,8 +62,8 @@ DiskDescription DiskFacts::description() const {
     if (!udev) {
         return result;
     }
-    const QString vendor = decodedProperty(*udev, "ID_VENDOR_ENC", "ID_VENDOR").trimmed();
-    const QString model = decodedProperty(*udev, "ID_MODEL_ENC", "ID_MODEL").trimmed();
+    const QString vendor = UdevText::property(*udev, "ID_VENDOR_ENC", "ID_VENDOR").trimmed();
+    const QString model = UdevText::property(*udev, "ID_MODEL_ENC", "ID_MODEL").trimmed();
     const QString joined = vendor.isEmpty() ? model : model.isEmpty() ? vendor : vendor + QLatin1Char(' ') + model;
     if (!joined.isEmpty()) {
         result.deviceModel = joined;

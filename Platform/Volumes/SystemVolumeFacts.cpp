@@ -22,10 +22,7 @@ std::int64_t saturatingProduct(std::uint64_t count, std::uint64_t size) {
 }
 
 std::optional<QString> labelOf(const UdevBlockDevice& device) {
-    QString label = UdevText::decode(device.property("ID_FS_LABEL_ENC"));
-    if (label.isEmpty()) {
-        label = QString::fromUtf8(device.property("ID_FS_LABEL"));
-    }
+    const QString label = UdevText::property(device, "ID_FS_LABEL_ENC", "ID_FS_LABEL");
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 

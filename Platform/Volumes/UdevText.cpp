@@ -37,4 +37,12 @@ QString decode(const QByteArray& encoded) {
     return QString::fromUtf8(raw);
 }
 
+QString property(const UdevBlockDevice& device, const char* encodedKey, const char* plainKey) {
+    const QByteArray encoded = device.property(encodedKey);
+    if (!encoded.isEmpty()) {
+        return decode(encoded);
+    }
+    return QString::fromUtf8(device.property(plainKey));
+}
+
 } // namespace Platform::UdevText

@@ -48,6 +48,21 @@ TEST(UdevText, decodesHexEscapesAsUtf8) {
     }
 }
 
+TEST(UdevText, aPropertyPrefersItsEncodedFormAndFallsBackToThePlainOne) {
+    struct {
+        Platform::UdevBlockDevice device;
+        const char* expected;
+    } const cases[] = {
+        {udevDevice({{"ID_FS_LABEL_ENC", "My\\x20Card"}, {"ID_FS_LABEL", "My_Card"}}), "My Card"},
+        {udevDevice({{"ID_FS_LABEL", "F\xc3\xb6tos"}}), "F\xc3\xb6tos"},
+        {udevDevice({{"ID_FS_LABEL_ENC", ""}, {"ID_FS_LABEL", "Plain"}}), "Plain"},
+        {udevDevice({}), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::UdevText::property(c.device, "ID_FS_LABEL_ENC", "ID_FS_LABEL"), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(DiskFacts, describesTheDiskAsTheDiskLayerWould) {
     struct {
         const char* what;
