@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Eject/DriveReport.h"
 #include "DockhavenKit/History/History.h"
 #include "tests/support/QtPrinters.h"
@@ -12,6 +13,9 @@
 #include <cstdlib>
 
 namespace {
+
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 using Outcome = HistoryEvent::Outcome;
 using Culprit = HistoryEvent::Culprit;
@@ -56,16 +60,7 @@ QList<HistoryEvent> numbered(int count) {
     return events;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QString goldenPath() {
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/history.json");
@@ -305,7 +300,7 @@ TEST(HistoryFile, keepsAnUnreadableFileAsideBeforeTheFirstSave) {
     const QString path = temp.path() + QStringLiteral("/history.json");
     const QByteArray hand = R"({"events":[{"culprits":[],"date":"2026-12-21T17:30:00.5Z","driveName":"S",)"
                             R"("id":"6F1C2D3E-4B5A-4978-8695-A4B3C2D1E0F9","outcome":"ejected"}]})";
-    writeFile(path, hand);
+    writeAll(path, hand);
 
     History history = History::load(path);
     EXPECT_EQ(history, History());
@@ -330,7 +325,7 @@ TEST(HistoryFile, keepsAnUnreadableFileAsideBeforeTheFirstSave) {
 TEST(HistoryFile, aFailedSaveLeavesTheOldFile) {
     QTemporaryDir temp;
     // The folder cannot be made: a file stands where it would go.
-    writeFile(temp.path() + QStringLiteral("/blocked"), "x");
+    writeAll(temp.path() + QStringLiteral("/blocked"), "x");
     EXPECT_TRUE(History::save(temp.path() + QStringLiteral("/blocked/history.json"), History(numbered(1))));
     EXPECT_EQ(readAll(temp.path() + QStringLiteral("/blocked")), QByteArray("x"));
     EXPECT_TRUE(History::save(QString(), History(numbered(1))));
@@ -362,7 +357,7 @@ TEST(HistoryFile, aLargeFileIsReadWholeAndTrimmedOnTheNextRecord) {
     bytes += "]}";
     QTemporaryDir temp;
     const QString path = temp.path() + QStringLiteral("/history.json");
-    writeFile(path, bytes);
+    writeAll(path, bytes);
     History history = History::load(path);
     ASSERT_EQ(history.events.size(), 10000);
     history.record(event(1, Outcome::failed));

@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
 #include "DockhavenKit/Rules/CopyProgress.h"
 #include "DockhavenKit/Rules/CopySummary.h"
@@ -16,21 +17,14 @@
 
 namespace {
 
+using TestFiles::readAll;
+using TestFiles::writeAll;
+
 QDateTime at(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void setModified(const QString& path, qint64 seconds, long nanoseconds) {
     const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

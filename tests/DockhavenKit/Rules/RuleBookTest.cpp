@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Rules/ArrivalTracker.h"
 #include "DockhavenKit/Rules/RuleBook.h"
 #include "tests/support/QtPrinters.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestFiles::readAll;
+using TestFiles::writeAll;
 
 QDateTime at(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
@@ -36,17 +40,7 @@ QStringList ids(const RuleBook& book) {
     return result;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString goldenPath(const char* name) {
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QString::fromUtf8(name);
