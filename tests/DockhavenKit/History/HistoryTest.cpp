@@ -1,7 +1,7 @@
-#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Eject/DriveReport.h"
 #include "DockhavenKit/History/History.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +59,6 @@ QList<HistoryEvent> numbered(int count) {
     }
     return events;
 }
-
-
 
 QString goldenPath() {
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/history.json");

@@ -1,9 +1,9 @@
-#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
 #include "DockhavenKit/Rules/CopyProgress.h"
 #include "DockhavenKit/Rules/CopySummary.h"
 #include "DockhavenKit/Rules/NewFileCopier.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,6 @@ using TestFiles::writeAll;
 QDateTime at(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
-
-
 
 void setModified(const QString& path, qint64 seconds, long nanoseconds) {
     const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};

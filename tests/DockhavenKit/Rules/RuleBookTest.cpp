@@ -1,7 +1,7 @@
-#include "tests/support/TestFiles.h"
 #include "DockhavenKit/Rules/ArrivalTracker.h"
 #include "DockhavenKit/Rules/RuleBook.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,6 @@ QStringList ids(const RuleBook& book) {
     }
     return result;
 }
-
-
 
 QString goldenPath(const char* name) {
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/") + QString::fromUtf8(name);
