@@ -1,13 +1,11 @@
 #include "DockhavenKit/Storage/StoredFile.h"
 
+#include "Platform/Files/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 
 namespace StoredFile {
 
@@ -28,14 +26,11 @@ std::optional<QString> keepAside(const QString& path, const QDateTime& now) {
     const QString base = path + QStringLiteral(".unreadable-") + stamp;
     for (int attempt = 1; attempt < 1000; ++attempt) {
         const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        // renameat2 with RENAME_NOREPLACE: an earlier copy kept aside is never replaced.
-        const QByteArray from = QFile::encodeName(path);
-        const QByteArray to = QFile::encodeName(target);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            return target;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
+        // An earlier copy kept aside is never replaced: a taken name moves on to the next.
+        switch (Platform::FileSystem::moveNoReplace(QFile::encodeName(path), QFile::encodeName(target))) {
+        case Platform::FileSystem::MoveResult::moved: return target;
+        case Platform::FileSystem::MoveResult::targetTaken: break;
+        case Platform::FileSystem::MoveResult::failed: return std::nullopt;
         }
     }
     return std::nullopt;
