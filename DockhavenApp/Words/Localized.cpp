@@ -1,6 +1,7 @@
 #include "DockhavenApp/Words/Localized.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTranslator>
 
 namespace Localized {
@@ -21,16 +22,24 @@ QString list(const QStringList& items) {
     return QLocale().createSeparatedList(items);
 }
 
-std::unique_ptr<QTranslator> installCatalogue(const QLocale& locale) {
+Catalogue::Catalogue(const QLocale& locale) {
     if (locale.language() == QLocale::English || locale.language() == QLocale::C) {
-        return nullptr;
+        return;
     }
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(locale, QStringLiteral("dockhaven"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
-        return nullptr;
+    const QString language = QLocale::languageToCode(locale.language());
+    const QStringList tables = QDir(QStringLiteral(":/i18n"))
+                                   .entryList({QStringLiteral("dockhaven-*_") + language + QStringLiteral(".qm")},
+                                              QDir::Files, QDir::Name);
+    for (const QString& table : tables) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral(":/i18n/") + table)) {
+            QCoreApplication::installTranslator(translator.get());
+            translators_.push_back(std::move(translator));
+        }
     }
-    QCoreApplication::installTranslator(translator.get());
-    return translator;
 }
+
+// Each translator takes itself off the application when it is destroyed.
+Catalogue::~Catalogue() = default;
 
 } // namespace Localized

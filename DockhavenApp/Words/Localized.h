@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QTranslator;
 
@@ -31,9 +32,21 @@ QString integer(std::int64_t value);
 // "A", "A and B", "A, B, and C" in the current locale's own words; empty for no items.
 QString list(const QStringList& items);
 
-// Installs the app's table for the locale's language on the application; the table stays
-// installed while the returned translator lives. Null for English, and for a language the app
-// has no table for.
-std::unique_ptr<QTranslator> installCatalogue(const QLocale& locale);
+// The app's tables for one language, installed on the application while this lives. Each part
+// of the app keeps its own table (translations/dockhaven-PART_LANG.ts); all of a language are
+// installed together.
+class Catalogue {
+public:
+    explicit Catalogue(const QLocale& locale);
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // False for English, and for a language the app has no table for.
+    bool isInstalled() const { return !translators_.empty(); }
+
+private:
+    std::vector<std::unique_ptr<QTranslator>> translators_;
+};
 
 } // namespace Localized

@@ -1,21 +1,19 @@
 #include "DockhavenApp/Words/Localized.h"
 #include "tests/support/QtPrinters.h"
 
-#include <QTranslator>
-
 #include <gtest/gtest.h>
 
 TEST(Localized, theSpanishTableIsBuiltInAndEnglishIsTheKey) {
     EXPECT_EQ(Localized::text("Eject"), QStringLiteral("Eject"));
     {
-        const std::unique_ptr<QTranslator> spanish = Localized::installCatalogue(QLocale(QStringLiteral("es_ES")));
-        ASSERT_NE(spanish, nullptr);
+        const Localized::Catalogue spanish(QLocale(QStringLiteral("es_ES")));
+        ASSERT_TRUE(spanish.isInstalled());
         EXPECT_EQ(Localized::text("Eject"), QStringLiteral("Expulsar"));
         EXPECT_EQ(Localized::text("A key with no translation"), QStringLiteral("A key with no translation"));
     }
     EXPECT_EQ(Localized::text("Eject"), QStringLiteral("Eject"));
-    EXPECT_EQ(Localized::installCatalogue(QLocale(QStringLiteral("en_GB"))), nullptr);
-    EXPECT_EQ(Localized::installCatalogue(QLocale(QStringLiteral("ja_JP"))), nullptr);
+    EXPECT_FALSE(Localized::Catalogue(QLocale(QStringLiteral("en_GB"))).isInstalled());
+    EXPECT_FALSE(Localized::Catalogue(QLocale(QStringLiteral("ja_JP"))).isInstalled());
 }
 
 TEST(Localized, listsFollowTheLocale) {
