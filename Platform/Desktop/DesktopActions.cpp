@@ -60,6 +60,7 @@ bool launchEntry(const QString& path) {
     GError* error = nullptr;
     const gboolean launched = g_app_info_launch(G_APP_INFO(info), nullptr, context, &error);
     if (error) {
+        qWarning("Cannot launch %s: %s", qUtf8Printable(path), error->message);
         g_error_free(error);
     }
     g_object_unref(context);

@@ -1,5 +1,6 @@
 #include "tests/support/desktop/VirtualDesktop.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -268,15 +269,17 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
     const QProcessEnvironment environment = desktop->environment();
 
     // 3. The window manager; its startup command runs once it manages the screen.
-    const QString readyMark = root + QStringLiteral("/openbox-ready");
-    const pid_t manager = desktop->spawn(QStringLiteral("openbox"),
-                                         {QLatin1String(openbox.path), QStringLiteral("--sm-disable"),
-                                          QStringLiteral("--startup"),
-                                          QStringLiteral("%1 '%2'").arg(QLatin1String(touch.path), readyMark)},
-                                         environment, -1, error);
-    if (manager < 0 || !waitFor(manager, [&] { return QFileInfo::exists(readyMark); })) {
-        *error = QStringLiteral("openbox did not start (see %1)").arg(desktop->logFolder());
-        return nullptr;
+    if (options.windowManager) {
+        const QString readyMark = root + QStringLiteral("/openbox-ready");
+        const pid_t manager = desktop->spawn(QStringLiteral("openbox"),
+                                             {QLatin1String(openbox.path), QStringLiteral("--sm-disable"),
+                                              QStringLiteral("--startup"),
+                                              QStringLiteral("%1 '%2'").arg(QLatin1String(touch.path), readyMark)},
+                                             environment, -1, error);
+        if (manager < 0 || !waitFor(manager, [&] { return QFileInfo::exists(readyMark); })) {
+            *error = QStringLiteral("openbox did not start (see %1)").arg(desktop->logFolder());
+            return nullptr;
+        }
     }
 
     // 4. The tray.
@@ -360,6 +363,22 @@ void VirtualDesktop::stopAll() {
         }
     }
     m_children.clear();
+}
+
+QString VirtualDesktop::testWindowProgram() {
+    return QStringLiteral(DOCKHAVEN_TEST_WINDOW_PROGRAM);
+}
+
+bool VirtualDesktop::waitUntil(const std::function<bool()>& test, std::chrono::milliseconds within) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+        if (test()) {
+            return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(pollEvery);
+    }
+    return test();
 }
 
 QDBusConnection VirtualDesktop::sessionBus() const {

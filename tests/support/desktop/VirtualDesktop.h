@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -29,7 +31,7 @@
 // What start() gives, in order, each step waited for before the next:
 //  1. Xvfb on a display it picks itself (-displayfd, so parallel tests never collide), 1280x800x24;
 //  2. dbus-daemon --session --nofork on a socket in the temporary folder;
-//  3. openbox, ready once its --startup command has run (a tray started before that is lost
+//  3. Options::windowManager (on by default): openbox, ready once its --startup command has run (a tray started before that is lost
 //     now and then);
 //  4. Options::tray: trayer as the XEmbed system tray (window class "panel"), ready once it owns
 //     the _NET_SYSTEM_TRAY_S0 selection;
@@ -52,6 +54,8 @@
 class VirtualDesktop {
 public:
     struct Options {
+        // Without one, top-level windows are the root's children and nobody manages them.
+        bool windowManager = true;
         bool tray = false;
         bool accessibility = false;
     };
@@ -62,6 +66,16 @@ public:
     // The running desktop, or none with the reason (a program that would not start or never
     // became ready within a few seconds).
     static std::unique_ptr<VirtualDesktop> start(const Options& options, QString* error);
+
+    // The test app with one window, built with the tests (tests/programs/TestWindow.cpp):
+    //   --title TEXT, --hold PATH (kept open for reading), --exit-after SECONDS (default 120).
+    // It quits when its window is closed.
+    static QString testWindowProgram();
+
+    // Runs this thread's events until the test passes or the time is up; the answer of the test.
+    // For what the desktop's programs do in their own time (a window appearing, an app quitting).
+    static bool waitUntil(const std::function<bool()>& test,
+                          std::chrono::milliseconds within = std::chrono::seconds(15));
 
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
