@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -86,11 +87,24 @@ void LinuxRunningApps::refresh() {
             found->entryByClass = AppEntries::entryForWindowClass(*index, window.instance, window.windowClass);
         }
     }
-    // Events that came in while reading are answered by this very reading.
-    m_x11->takeWindowListChanges();
-    QMutexLocker lock(&m_mutex);
-    m_windows = std::move(windows);
-    m_order = std::move(order);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_windows = std::move(windows);
+        m_order = std::move(order);
+    }
+    readAgainIfChanged();
+}
+
+void LinuxRunningApps::readAgainIfChanged() {
+    // Replies to our own requests bring the events queued before them into xcb's queue, where
+    // the descriptor no longer shows them: a window mapped while we read is seen only so.
+    if (m_x11 && m_x11->takeWindowListChanges() && !m_readAgain) {
+        m_readAgain = true;
+        QTimer::singleShot(0, this, [this] {
+            m_readAgain = false;
+            refresh();
+        });
+    }
 }
 
 std::optional<RunningApp> LinuxRunningApps::identity(std::int32_t pid) const {
@@ -207,6 +221,7 @@ bool LinuxRunningApps::quit(const RunningApp& app) {
             sent = true;
         }
     }
+    readAgainIfChanged();
     return sent;
 }
 
@@ -215,7 +230,9 @@ bool LinuxRunningApps::show(const RunningApp& app) {
     // The last normal window in the client list is the one mapped most recently.
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         if (it->normal && it->mapped) {
-            return m_x11->activate(*it);
+            const bool sent = m_x11->activate(*it);
+            readAgainIfChanged();
+            return sent;
         }
     }
     return false;

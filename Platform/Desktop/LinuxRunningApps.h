@@ -50,12 +50,14 @@ private:
     };
 
     void onX11Events();
+    void readAgainIfChanged();
     QList<X11Window> windowsOfApp(const RunningApp& app);
 
     std::unique_ptr<X11Session> m_x11;
     QSocketNotifier* m_notifier = nullptr;
     // Windows of native Wayland clients are not seen over X11.
     bool m_x11SeesEveryWindow = false;
+    bool m_readAgain = false;
 
     mutable QMutex m_mutex;
     QHash<std::int32_t, ProcessWindows> m_windows; // guarded by m_mutex

@@ -173,6 +173,28 @@ TEST_P(RunningAppsSystemTest, aPidThatNamesAnotherProcessNowIsNeitherAskedNorSho
     EXPECT_FALSE(gone(app->pid, app->startTime));
 }
 
+TEST_P(RunningAppsSystemTest, theWindowFactsFollowTheWindowListWithoutBeingAsked) {
+    // Started without an entry: the app is known by its window alone, as soon as the window
+    // list changes, through the events the layer listens to.
+    QProcess window;
+    window.setProcessEnvironment(m_desktop->environment());
+    window.start(VirtualDesktop::testWindowProgram(), {QStringLiteral("--exit-after"), QStringLiteral("60")});
+    ASSERT_TRUE(window.waitForStarted());
+    const auto pid = static_cast<std::int32_t>(window.processId());
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        const std::optional<RunningApp> app = m_apps->identity(pid);
+        return app && app->hasWindows && app->regular;
+    }));
+    const std::optional<RunningApp> app = m_apps->identity(pid);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->desktopId, std::nullopt);
+    EXPECT_FALSE(app->name.isEmpty()); // the window's class
+    EXPECT_TRUE(m_apps->quit(*app));
+    EXPECT_TRUE(window.waitForFinished(15000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+}
+
 TEST_P(RunningAppsSystemTest, aProgramWithoutWindowOrEntryIsNoApp) {
     QProcess sleeper;
     sleeper.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
