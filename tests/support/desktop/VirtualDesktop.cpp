@@ -365,6 +365,24 @@ void VirtualDesktop::stopAll() {
     m_children.clear();
 }
 
+namespace {
+VirtualDesktop* sharedDesktop = nullptr;
+QString sharedReason = QStringLiteral("no virtual desktop was started for this test program");
+} // namespace
+
+VirtualDesktop* VirtualDesktop::shared() {
+    return sharedDesktop;
+}
+
+std::optional<QString> VirtualDesktop::sharedMissing() {
+    return sharedDesktop ? std::nullopt : std::optional<QString>(sharedReason);
+}
+
+void VirtualDesktop::setShared(VirtualDesktop* desktop, const QString& reasonWhenNone) {
+    sharedDesktop = desktop;
+    sharedReason = reasonWhenNone;
+}
+
 QString VirtualDesktop::testWindowProgram() {
     return QStringLiteral(DOCKHAVEN_TEST_WINDOW_PROGRAM);
 }

@@ -48,9 +48,12 @@
 // Logs of the children are kept in logFolder() while the desktop lives.
 //
 // Qt in this process: QDBusConnection::sessionBus() keeps the address it first saw, so use
-// sessionBus() below for the private bus. An in-process QGuiApplication must be made after the
+// sessionBus() below for the private bus. An in-process QApplication must be made after the
 // desktop started, with QT_QPA_PLATFORM=xcb and DISPLAY set; the ordinary test mains make it
-// first, so in-process GUI tests on this desktop need a main of their own.
+// first. Tests in tests/desktop/ get that main (tests/main/DesktopTestMain.cpp): a desktop with
+// the tray is started before the QApplication and applied to the process; such a test begins
+// with DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::sharedMissing()) and reaches the desktop
+// through VirtualDesktop::shared(). Its windows are real X11 windows under openbox.
 class VirtualDesktop {
 public:
     struct Options {
@@ -66,6 +69,12 @@ public:
     // The running desktop, or none with the reason (a program that would not start or never
     // became ready within a few seconds).
     static std::unique_ptr<VirtualDesktop> start(const Options& options, QString* error);
+
+    // The desktop the test main started for the whole program (tests/desktop/), or none with
+    // the reason.
+    static VirtualDesktop* shared();
+    static std::optional<QString> sharedMissing();
+    static void setShared(VirtualDesktop* desktop, const QString& reasonWhenNone);
 
     // The test app with one window, built with the tests (tests/programs/TestWindow.cpp):
     //   --title TEXT, --hold PATH (kept open for reading), --exit-after SECONDS (default 120).
