@@ -27,6 +27,7 @@ struct MoreAppsResponse {
     QUrl url;                       // the final URL, after redirects; empty when unknown
     QList<MoreAppsHeader> headers;  // as received
     QByteArray body;
+    bool operator==(const MoreAppsResponse&) const = default;
 
     // The first value of the header, the name compared without regard to case.
     std::optional<QByteArray> header(const QByteArray& name) const;
