@@ -1,11 +1,11 @@
 #include "MoreAppsKit/List/MoreAppsList.h"
 
 #include "MoreAppsKit/Feed/MoreAppsValidator.h"
+#include "Platform/Async/Async.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace {
@@ -70,7 +70,7 @@ QFuture<void> MoreAppsList::refresh() {
     }
     const MoreAppsLoader loader = loader_;
     QPointer<MoreAppsList> self(this);
-    return QtConcurrent::run([loader] { return loader.refreshIfNeeded(); })
+    return QtConcurrent::run(&Platform::Async::pool(), [loader] { return loader.refreshIfNeeded(); })
         .then(QCoreApplication::instance(), [self](const std::optional<MoreAppsFeed>& feed) {
             if (!feed) return;
             if (self) self->apply(*feed, MoreAppsSource::network);
