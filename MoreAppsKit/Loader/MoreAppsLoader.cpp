@@ -54,6 +54,15 @@ std::optional<MoreAppsFeed> decodeQuietly(const QByteArray& bytes, int maxApps) 
     }
 }
 
+// Not empty, at most 200 characters, printable ASCII only.
+bool isHeaderValue(const QString& value) {
+    if (value.isEmpty() || value.size() > 200) return false;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+    }
+    return true;
+}
+
 QUrl makerURL(const QString& path) {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
@@ -229,8 +238,12 @@ MoreAppsLoader::FetchResult MoreAppsLoader::fetch(const MoreAppsFeedSource& sour
                                                   bool conditional) const {
     MoreAppsRequest request{source.url, {{"Accept", "application/json"}}};
     if (conditional) {
-        if (meta.etag) request.headers.append({"If-None-Match", meta.etag->toLatin1()});
-        if (meta.lastModified) request.headers.append({"If-Modified-Since", meta.lastModified->toLatin1()});
+        // The stored values were printable when saved; a meta file changed since is not trusted
+        // to put a line break into the request.
+        if (meta.etag && isHeaderValue(*meta.etag)) request.headers.append({"If-None-Match", meta.etag->toLatin1()});
+        if (meta.lastModified && isHeaderValue(*meta.lastModified)) {
+            request.headers.append({"If-Modified-Since", meta.lastModified->toLatin1()});
+        }
     }
     const std::optional<MoreAppsResponse> response = transport ? transport(request) : std::nullopt;
     if (!response) return Failed{};
@@ -253,9 +266,7 @@ MoreAppsLoader::FetchResult MoreAppsLoader::fetch(const MoreAppsFeedSource& sour
 
 std::optional<QString> MoreAppsLoader::headerValue(const MoreAppsResponse& response, const QByteArray& name) {
     const std::optional<QByteArray> value = response.header(name);
-    if (!value || value->isEmpty() || value->size() > 200) return std::nullopt;
-    for (const char c : *value) {
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return std::nullopt;
-    }
-    return QString::fromLatin1(*value);
+    if (!value) return std::nullopt;
+    const QString text = QString::fromLatin1(*value);
+    return isHeaderValue(text) ? std::optional<QString>(text) : std::nullopt;
 }

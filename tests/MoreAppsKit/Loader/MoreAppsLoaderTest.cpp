@@ -312,3 +312,10 @@ TEST(MoreAppsLoaderDefaultsTest, theStandardPlacesAndSources) {
     MoreAppsLoader empty;
     EXPECT_EQ(empty.firstFeedURL(), MoreAppsLoader::primaryFeedURL());
 }
+
+TEST_F(MoreAppsLoaderTest, aMetaFileChangedSinceSendsNoLineBreakInItsConditions) {
+    cacheFrom(primary, documentOf(1), "\"v1\"\r\nX-Injected: 1");
+    loader.refreshIfNeeded();
+    ASSERT_FALSE(transport->requests.isEmpty());
+    EXPECT_FALSE(transport->requests.first().header("If-None-Match").size());
+}
