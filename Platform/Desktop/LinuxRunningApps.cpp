@@ -5,7 +5,9 @@
 #include "Platform/Processes/Procfs.h"
 #include "Platform/Signals/Signals.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -60,7 +62,6 @@ void LinuxRunningApps::refresh() {
     }
     QHash<std::int32_t, ProcessWindows> windows;
     QList<std::int32_t> order;
-    std::optional<AppEntries::WindowClassIndex> index;
     for (const X11Window& window : m_x11->topLevelWindows()) {
         if (window.pid <= 0) {
             continue;
@@ -81,10 +82,7 @@ void LinuxRunningApps::refresh() {
             found->windowClass = window.windowClass;
         }
         if (!found->entryByClass && (!window.windowClass.isEmpty() || !window.instance.isEmpty())) {
-            if (!index) {
-                index = AppEntries::indexWindowClasses();
-            }
-            found->entryByClass = AppEntries::entryForWindowClass(*index, window.instance, window.windowClass);
+            found->entryByClass = AppEntries::entryForWindowClass(windowClassIndex(), window.instance, window.windowClass);
         }
     }
     {
@@ -93,6 +91,20 @@ void LinuxRunningApps::refresh() {
         m_order = std::move(order);
     }
     readAgainIfChanged();
+}
+
+const AppEntries::WindowClassIndex& LinuxRunningApps::windowClassIndex() {
+    // Read again only when an applications folder changed (an app installed or removed).
+    QList<qint64> stamp;
+    for (const QString& folder : AppEntries::applicationFolders()) {
+        const QFileInfo info(folder);
+        stamp.append(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
+    }
+    if (!m_index || stamp != m_indexStamp) {
+        m_index = AppEntries::indexWindowClasses();
+        m_indexStamp = stamp;
+    }
+    return *m_index;
 }
 
 void LinuxRunningApps::readAgainIfChanged() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Desktop/AppEntries.h"
 #include "Platform/Desktop/RunningApps.h"
 #include "Platform/Desktop/X11Session.h"
 
@@ -51,6 +52,7 @@ private:
 
     void onX11Events();
     void readAgainIfChanged();
+    const AppEntries::WindowClassIndex& windowClassIndex();
     QList<X11Window> windowsOfApp(const RunningApp& app);
 
     std::unique_ptr<X11Session> m_x11;
@@ -58,6 +60,8 @@ private:
     // Windows of native Wayland clients are not seen over X11.
     bool m_x11SeesEveryWindow = false;
     bool m_readAgain = false;
+    std::optional<AppEntries::WindowClassIndex> m_index;
+    QList<qint64> m_indexStamp;
 
     mutable QMutex m_mutex;
     QHash<std::int32_t, ProcessWindows> m_windows; // guarded by m_mutex
