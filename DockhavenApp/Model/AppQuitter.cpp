@@ -18,8 +18,10 @@ std::optional<AppIdentity> AppQuitter::appIdentity(const Platform::RunningApps& 
     }
     AppIdentity identity;
     identity.name = app->name;
+    // Without a name, the app's folder names it. Linux folders carry no bundle extension: a
+    // dotted folder name ("org.example.Tool") stays whole.
     if (identity.name.isEmpty() && app->appFolder) {
-        identity.name = QFileInfo(*app->appFolder).completeBaseName();
+        identity.name = QFileInfo(*app->appFolder).fileName();
     }
     identity.bundleID = app->desktopId;
     identity.isRegular = app->regular;

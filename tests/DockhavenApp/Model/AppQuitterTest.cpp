@@ -47,10 +47,12 @@ TEST_F(AppQuitterTest, namesAProcessByItsAppAndKnowsNoneForOtherProcesses) {
     m_apps->add(app(10, QStringLiteral("Text Editor"), QStringLiteral("/opt/editor"), true, QStringLiteral("org.example.Editor.desktop")));
     m_apps->add(app(11, QString(), QStringLiteral("/opt/Tool"), false));
     m_apps->add(app(12, QString(), std::nullopt, true, QStringLiteral("bare.desktop")));
+    m_apps->add(app(14, QString(), QStringLiteral("/opt/org.example.Tool"), false));
     const AppLookup lookup = m_quitter.appLookup();
     EXPECT_EQ(lookup(10), (AppIdentity{QStringLiteral("Text Editor"), QStringLiteral("org.example.Editor.desktop"), true}));
     EXPECT_EQ(lookup(11), (AppIdentity{QStringLiteral("Tool"), std::nullopt, false}));
     EXPECT_EQ(lookup(12), (AppIdentity{QString(), QStringLiteral("bare.desktop"), true}));
+    EXPECT_EQ(lookup(14)->name, QStringLiteral("org.example.Tool"));
     EXPECT_EQ(lookup(13), std::nullopt);
     EXPECT_EQ(lookup(0), std::nullopt);
     EXPECT_EQ(lookup(-4), std::nullopt);
