@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
@@ -309,9 +309,10 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
             *error = QStringLiteral("the accessibility bus did not start (see %1)").arg(desktop->logFolder());
             return nullptr;
         }
-        QDBusInterface a11y(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                            QStringLiteral("org.a11y.Bus"), session);
-        const QDBusReply<QString> a11yAddress = a11y.call(QStringLiteral("GetAddress"));
+        // A plain call: QDBusInterface would introspect and keep a meta-object per connection.
+        const QDBusReply<QString> a11yAddress = session.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("GetAddress")));
         if (!a11yAddress.isValid() || a11yAddress.value().isEmpty()) {
             *error = QStringLiteral("the accessibility bus gave no address");
             return nullptr;
