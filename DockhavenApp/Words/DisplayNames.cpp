@@ -1,5 +1,7 @@
 #include "DockhavenApp/Words/DisplayNames.h"
 
+#include "Platform/Desktop/DesktopEntry.h"
+
 namespace DisplayNames {
 
 QString lastComponent(const QString& path) {
@@ -12,6 +14,14 @@ QString lastComponent(const QString& path) {
         return trimmed;
     }
     return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+std::optional<QString> readDesktopEntryName(const QString& desktopFilePath) {
+    const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(desktopFilePath);
+    if (!entry) {
+        return std::nullopt;
+    }
+    return entry->localeString(QStringLiteral("Name"));
 }
 
 QString folderName(const QString& path) {

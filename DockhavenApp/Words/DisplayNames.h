@@ -12,6 +12,9 @@ namespace DisplayNames {
 // cannot be read.
 using DesktopEntryName = std::function<std::optional<QString>(const QString& desktopFilePath)>;
 
+// Reads the entry's Name for the user's language.
+std::optional<QString> readDesktopEntryName(const QString& desktopFilePath);
+
 // The last component of a path, trailing slashes ignored; "/" for the root.
 QString lastComponent(const QString& path);
 
@@ -20,6 +23,6 @@ QString folderName(const QString& path);
 
 // An app's name: for a desktop entry its localized Name when `entryName` gives one, else the file
 // name without ".desktop"; then a name that still ends in ".app" loses those four characters.
-QString appName(const QString& path, const DesktopEntryName& entryName = {});
+QString appName(const QString& path, const DesktopEntryName& entryName = readDesktopEntryName);
 
 } // namespace DisplayNames

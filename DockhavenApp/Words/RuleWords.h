@@ -15,21 +15,25 @@
 #include <optional>
 
 // The words of the drive rules: the ask panel's choices, the rule modes and summaries, what a
-// running job does, a copy's progress and the report of a finished job. Apps are named through
-// `entryName` (see DisplayNames::appName); folders by their last component.
+// running job does, a copy's progress and the report of a finished job. Apps are named as
+// DisplayNames::appName names them, their desktop entries read through `entryName`; folders by
+// their last component.
 namespace RuleWords {
 
+using DisplayNames::DesktopEntryName;
+using DisplayNames::readDesktopEntryName;
+
 // The title of a choice in the ask panel ("Copy new files to Photos").
-QString title(const RuleStep& step, const DisplayNames::DesktopEntryName& entryName = {});
+QString title(const RuleStep& step, const DesktopEntryName& entryName = readDesktopEntryName);
 // What a running job is doing now ("Copying new files…").
-QString progressWord(const RuleStep& step, const DisplayNames::DesktopEntryName& entryName = {});
+QString progressWord(const RuleStep& step, const DesktopEntryName& entryName = readDesktopEntryName);
 // The lower-case phrase of a step inside a rule summary ("copies new files").
-QString phrase(const RuleStep& step, const DisplayNames::DesktopEntryName& entryName = {});
+QString phrase(const RuleStep& step, const DesktopEntryName& entryName = readDesktopEntryName);
 
 QString title(DriveRule::Mode mode);
 
 // One sentence on what the rule does ("Copies new files and ejects when done").
-QString summary(const DriveRule& rule, const DisplayNames::DesktopEntryName& entryName = {});
+QString summary(const DriveRule& rule, const DesktopEntryName& entryName = readDesktopEntryName);
 
 // The result of a copy step, with the number of failed paths when there are any.
 QString sentence(const CopySummary& summary);
@@ -37,7 +41,7 @@ QString sentence(const CopySummary& summary);
 // "Camera: " and one sentence for each step result that has one, joined by blanks; empty when
 // none has one.
 QString jobOutcomeLines(const MountedVolume& volume, const QList<StepResult>& results,
-                        const DisplayNames::DesktopEntryName& entryName = {});
+                        const DesktopEntryName& entryName = readDesktopEntryName);
 
 // The file progress of a copy ("1 of 5: IMG_0001.JPG"); the number shown never passes the total.
 QString line(std::int64_t filesDone, std::int64_t filesTotal, const std::optional<QString>& current);

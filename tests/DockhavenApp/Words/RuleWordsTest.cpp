@@ -64,7 +64,8 @@ TEST(RuleWords, foldersAndAppsAreNamedAsTheFileManagerShowsThem) {
     for (const Case& c : apps) {
         EXPECT_EQ(DisplayNames::appName(c.path, entryNames), u(c.name)) << c.path.toStdString();
     }
-    EXPECT_EQ(DisplayNames::appName(loupe), u("org.gnome.Loupe"));
+    const DisplayNames::DesktopEntryName noName = [](const QString&) { return std::optional<QString>(); };
+    EXPECT_EQ(DisplayNames::appName(loupe, noName), u("org.gnome.Loupe"));
     const DisplayNames::DesktopEntryName emptyName = [](const QString&) { return std::optional<QString>(QString()); };
     EXPECT_EQ(DisplayNames::appName(loupe, emptyName), u("org.gnome.Loupe"));
     const DisplayNames::DesktopEntryName appNamed = [](const QString&) { return std::optional<QString>(u("Viewer.app")); };
