@@ -9,9 +9,13 @@
 namespace DisplayWords {
 
 QString holderNames(const QList<Holder>& holders) {
+    // Repeats are found by canonical equivalence; the first spelling stays.
     QStringList names;
+    QStringList seen;
     for (const Holder& holder : holders) {
-        if (!names.contains(holder.name)) {
+        const QString canonical = holder.name.normalized(QString::NormalizationForm_C);
+        if (!seen.contains(canonical)) {
+            seen.append(canonical);
             names.append(holder.name);
         }
     }

@@ -60,6 +60,8 @@ TEST(DisplayWords, holderNamesKeepThreeDistinctNamesAndCountEveryHolderForOthers
         {{"Preview", "Safari"}, "Preview and Safari", "Preview y Safari"},
         {{"A", "B", "C"}, "A, B, and C", "A, B y C"},
         {{"A", "A", "A"}, "A", "A"},
+        // Precomposed and decomposed spellings are one name; the first spelling is kept.
+        {{"Café", "Cafe\u0301", "Tea"}, "Café and Tea", "Café y Tea"},
         {{"Preview", "Preview", "Preview", "Preview"}, "Preview and others", "Preview, entre otros"},
         {{"A", "B", "A", "C", "D"}, "A, B, and C and others", "A, B y C, entre otros"},
     };
