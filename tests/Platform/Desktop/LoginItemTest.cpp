@@ -1,3 +1,4 @@
+#include "Platform/Desktop/DesktopActions.h"
 #include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/LoginItem.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +86,25 @@ TEST_F(LoginItemTest, enableReplacesAnEntryTurnedOff) {
     XdgAutostartLoginItem item(QStringLiteral("/usr/bin/dockhaven"));
     EXPECT_EQ(item.enable(), std::nullopt);
     EXPECT_TRUE(item.isEnabled());
+}
+
+TEST_F(LoginItemTest, theDesktopsOwnLauncherStartsTheProgramOfTheEntryFromAnAwkwardFolder) {
+    // GIO reads Exec as a session's autostart does. (A "%" is left out here: GIO looks for the
+    // program before it turns "%%" back into "%", so it refuses such a path, as it does any entry
+    // whose program it cannot find.)
+    const QString folder = m_home.path() + QStringLiteral("/a b\"d $x `y` \\z");
+    const QString marker = m_home.path() + QStringLiteral("/started");
+    const QString program = folder + QStringLiteral("/dockhaven");
+    TestFiles::writeAll(program, "#!/bin/sh\necho \"$0\" > \"$DOCKHAVEN_MARKER\"\n");
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_environment.set("DOCKHAVEN_MARKER", QFile::encodeName(marker));
+    XdgAutostartLoginItem item(program);
+    ASSERT_EQ(item.enable(), std::nullopt);
+
+    Platform::LinuxDesktopActions actions{QDBusConnection(QStringLiteral("not connected"))};
+    ASSERT_TRUE(actions.openApp(XdgAutostartLoginItem::entryPath()));
+    for (int i = 0; i < 500 && !TestFiles::readAll(marker).endsWith('\n'); ++i) {
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(TestFiles::readAll(marker), QFile::encodeName(program) + "\n");
 }
