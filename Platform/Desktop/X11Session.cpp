@@ -75,10 +75,13 @@ struct X11Session::State {
         return XCB_CURRENT_TIME;
     }
 
-    std::vector<xcb_atom_t> atoms(xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_cookie_t askAtoms(xcb_window_t window, xcb_atom_t property) {
+        return xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64);
+    }
+
+    std::vector<xcb_atom_t> atomsAnswer(xcb_get_property_cookie_t cookie) {
         std::vector<xcb_atom_t> out;
-        auto answer = reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr));
+        auto answer = reply(xcb_get_property_reply(connection, cookie, nullptr));
         if (answer && answer->format == 32 && answer->type == XCB_ATOM_ATOM) {
             const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(answer.get()));
             out.assign(values, values + xcb_get_property_value_length(answer.get()) / 4);
@@ -171,23 +174,36 @@ QList<X11Window> X11Session::topLevelWindows() {
         }
     }
 
-    QList<X11Window> windows;
+    // Every question for every window goes out first and the answers are read after, so the
+    // list costs one round trip rather than eight per window.
+    struct Questions {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t pid, machine, wmClass, types, transientFor, states, protocols;
+    };
+    std::vector<Questions> questions;
+    questions.reserve(ids.size());
     for (const xcb_window_t id : ids) {
-        auto attributes = reply(xcb_get_window_attributes_reply(
-            s.connection, xcb_get_window_attributes(s.connection, id), nullptr));
-        if (!attributes || attributes->override_redirect || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
-            continue; // gone, a menu or tooltip, or no visible window at all
-        }
+        questions.push_back({xcb_get_window_attributes(s.connection, id), xcb_ewmh_get_wm_pid(&s.ewmh, id),
+                             xcb_icccm_get_wm_client_machine(s.connection, id), xcb_icccm_get_wm_class(s.connection, id),
+                             s.askAtoms(id, s.ewmh._NET_WM_WINDOW_TYPE), xcb_icccm_get_wm_transient_for(s.connection, id),
+                             s.askAtoms(id, s.ewmh._NET_WM_STATE),
+                             xcb_icccm_get_wm_protocols(s.connection, id, s.wmProtocols)});
+    }
+
+    QList<X11Window> windows;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const Questions& q = questions[i];
+        // Every answer is read, also for a window that is left out, so none stays queued.
+        auto attributes = reply(xcb_get_window_attributes_reply(s.connection, q.attributes, nullptr));
         X11Window window;
-        window.id = id;
+        window.id = ids[i];
 
         uint32_t pid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(&s.ewmh, xcb_ewmh_get_wm_pid(&s.ewmh, id), &pid, nullptr)) {
+        if (xcb_ewmh_get_wm_pid_reply(&s.ewmh, q.pid, &pid, nullptr)) {
             window.pid = static_cast<std::int32_t>(pid);
         }
         xcb_icccm_get_text_property_reply_t machine{};
-        if (xcb_icccm_get_wm_client_machine_reply(s.connection, xcb_icccm_get_wm_client_machine(s.connection, id),
-                                                  &machine, nullptr)) {
+        if (xcb_icccm_get_wm_client_machine_reply(s.connection, q.machine, &machine, nullptr)) {
             const QByteArray host(machine.name, static_cast<qsizetype>(machine.name_len));
             if (!host.isEmpty() && host != s.hostName && host != "localhost") {
                 window.pid = 0;
@@ -196,46 +212,43 @@ QList<X11Window> X11Session::topLevelWindows() {
         }
 
         xcb_icccm_get_wm_class_reply_t wmClass{};
-        if (xcb_icccm_get_wm_class_reply(s.connection, xcb_icccm_get_wm_class(s.connection, id), &wmClass, nullptr)) {
+        if (xcb_icccm_get_wm_class_reply(s.connection, q.wmClass, &wmClass, nullptr)) {
             window.instance = QString::fromLocal8Bit(wmClass.instance_name);
             window.windowClass = QString::fromLocal8Bit(wmClass.class_name);
             xcb_icccm_get_wm_class_reply_wipe(&wmClass);
         }
 
-        const std::vector<xcb_atom_t> types = s.atoms(id, s.ewmh._NET_WM_WINDOW_TYPE);
-        if (types.empty()) {
-            xcb_window_t transientFor = XCB_NONE;
-            const bool transient = xcb_icccm_get_wm_transient_for_reply(
-                                       s.connection, xcb_icccm_get_wm_transient_for(s.connection, id), &transientFor,
-                                       nullptr)
-                                   && transientFor != XCB_NONE;
-            window.normal = !transient;
-        } else {
-            // The first type the owner lists is the one it prefers.
-            window.normal = types.front() == s.ewmh._NET_WM_WINDOW_TYPE_NORMAL;
-        }
+        const std::vector<xcb_atom_t> types = s.atomsAnswer(q.types);
+        xcb_window_t transientFor = XCB_NONE;
+        const bool transient = xcb_icccm_get_wm_transient_for_reply(s.connection, q.transientFor, &transientFor, nullptr)
+                               && transientFor != XCB_NONE;
+        // The first type the owner lists is the one it prefers.
+        window.normal = types.empty() ? !transient : types.front() == s.ewmh._NET_WM_WINDOW_TYPE_NORMAL;
 
         bool hidden = false;
-        for (const xcb_atom_t state : s.atoms(id, s.ewmh._NET_WM_STATE)) {
+        for (const xcb_atom_t state : s.atomsAnswer(q.states)) {
             if (state == s.ewmh._NET_WM_STATE_SKIP_TASKBAR) {
                 window.skipTaskbar = true;
             } else if (state == s.ewmh._NET_WM_STATE_HIDDEN) {
                 hidden = true;
             }
         }
-        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        window.mapped = viewable || (managed && hidden);
 
         xcb_icccm_get_wm_protocols_reply_t protocols{};
-        if (xcb_icccm_get_wm_protocols_reply(s.connection, xcb_icccm_get_wm_protocols(s.connection, id, s.wmProtocols),
-                                             &protocols, nullptr)) {
-            for (uint32_t i = 0; i < protocols.atoms_len; ++i) {
-                if (protocols.atoms[i] == s.wmDeleteWindow) {
+        if (xcb_icccm_get_wm_protocols_reply(s.connection, q.protocols, &protocols, nullptr)) {
+            for (uint32_t k = 0; k < protocols.atoms_len; ++k) {
+                if (protocols.atoms[k] == s.wmDeleteWindow) {
                     window.takesDelete = true;
                 }
             }
             xcb_icccm_get_wm_protocols_reply_wipe(&protocols);
         }
+
+        if (!attributes || attributes->override_redirect || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            continue; // gone, a menu or tooltip, or no visible window at all
+        }
+        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        window.mapped = viewable || (managed && hidden);
         windows.append(window);
     }
     return windows;
