@@ -30,7 +30,7 @@ DriveRulesServices DriveRulesServices::production() {
         services.ledgerFolder = QFileInfo(services.rulesFile).path() + QStringLiteral("/copied");
     }
     services.clock = std::make_shared<Platform::BootClock>();
-    services.desktop = makeLinuxDesktopOpening();
+    services.desktop = std::make_shared<Platform::LinuxDesktopActions>();
     services.runShortcut = [](const QString& name, const QString& inputPath) {
         return ShortcutTool::run(name, inputPath, shortcutTimeout);
     };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DockhavenApp/Rules/DesktopOpening.h"
 #include "DockhavenApp/Rules/RuleJob.h"
 #include "DockhavenApp/Rules/StopFlag.h"
 #include "DockhavenKit/Rules/CopySummary.h"
@@ -15,6 +14,7 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/Announcer.h"
+#include "Platform/Desktop/DesktopActions.h"
 
 #include <QHash>
 #include <QList>
@@ -47,7 +47,8 @@ struct DriveRulesServices {
     std::shared_ptr<Platform::Announcer> announcer;
     // The job's report when it is not empty; none: reports are not shown.
     std::function<void(const QString& text)> showToast;
-    std::shared_ptr<DesktopOpening> desktop;
+    // Opens the drive's folder and the rule's app, on the main thread.
+    std::shared_ptr<Platform::DesktopActions> desktop;
     // Runs the user's Shortcut with the drive's folder as input; blocks its worker.
     std::function<bool(const QString& name, const QString& inputPath)> runShortcut;
     // The new-file copier; NewFileCopier::copy when none.

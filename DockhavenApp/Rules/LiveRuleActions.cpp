@@ -104,10 +104,9 @@ void LiveRuleActions::openInFinder(const MountedVolume& volume) {
 }
 
 bool LiveRuleActions::openApp(const QString& appPath, const MountedVolume& volume) {
-    if (!mark(volume, RuleStep::openApp(appPath))) {
-        return false;
-    }
-    return desktop_ && desktop_->openApp(appPath);
+    bool opened = false;
+    mark(volume, RuleStep::openApp(appPath), [&](DriveRulesController&) { opened = desktop_ && desktop_->openApp(appPath); });
+    return opened;
 }
 
 bool LiveRuleActions::runShortcut(const QString& name, const MountedVolume& volume) {

@@ -37,7 +37,7 @@ private:
     std::stop_token left_;
     std::shared_ptr<std::atomic<bool>> alive_;
     std::shared_ptr<Platform::Clock> clock_;
-    std::shared_ptr<DesktopOpening> desktop_;
+    std::shared_ptr<Platform::DesktopActions> desktop_;
     std::function<bool(const QString&, const QString&)> runShortcut_;
     decltype(DriveRulesServices::copy) copy_;
 };

@@ -1,6 +1,7 @@
 #include "DockhavenApp/Rules/AskPanel.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
+#include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingAnnouncer.h"
 #include "tests/support/clock/SteppedClock.h"
@@ -21,7 +22,7 @@ struct PanelRig {
     QTemporaryDir home;
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
     std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
-    std::shared_ptr<FakeDesktopOpening> desktop = std::make_shared<FakeDesktopOpening>();
+    std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
     std::unique_ptr<Platform::Defaults> defaults;
     QStringList openedWindows;
     std::unique_ptr<DriveRulesController> controller;
@@ -202,7 +203,7 @@ TEST(AskPanel, offersTheRulesChoicesAndReturnOpensTheDrive) {
     EXPECT_TRUE(rig.controller->asks().isEmpty());
     ASSERT_TRUE(rig.controller->jobs().contains(volume.id));
     ASSERT_TRUE(spinUntil([&] { return !rig.controller->jobs().value(volume.id).isRunning(); }));
-    EXPECT_EQ(rig.desktop->openedFolders(), QStringList{volume.mountPath});
+    EXPECT_EQ(rig.desktop->openedFolders, QStringList{volume.mountPath});
     EXPECT_FALSE(rig.shown());
 }
 

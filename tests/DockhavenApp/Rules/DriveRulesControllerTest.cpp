@@ -2,6 +2,7 @@
 #include "DockhavenApp/Rules/ProgressThrottle.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
+#include "tests/support/desktop/FakeDesktop.h"
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingToast.h"
@@ -52,7 +53,7 @@ struct Rig {
     QTemporaryDir home;
     std::shared_ptr<FakeVolumeEventSource> source = std::make_shared<FakeVolumeEventSource>();
     std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
-    std::shared_ptr<FakeDesktopOpening> desktop = std::make_shared<FakeDesktopOpening>();
+    std::shared_ptr<FakeDesktopActions> desktop = std::make_shared<FakeDesktopActions>();
     RecordingToast toast;
     QStringList shortcuts;
     bool shortcutSucceeds = true;
@@ -306,7 +307,7 @@ TEST(DriveRulesController, startRecordsTheMountedVolumesAndActsOnArrivalsAndDepa
     rig.source->deliver(VolumeEvent::mounted(present));
     ASSERT_TRUE(controller->jobs().contains(QStringLiteral("P")));
     ASSERT_TRUE(spinUntil([&] { return jobEnded(*controller, QStringLiteral("P")); }));
-    EXPECT_EQ(rig.desktop->openedFolders(), QStringList{present.mountPath});
+    EXPECT_EQ(rig.desktop->openedFolders, QStringList{present.mountPath});
     EXPECT_EQ(rig.toast.texts, QStringList{"Present: openInFinder:done"});
     EXPECT_TRUE(rig.saved(*controller));
 }
@@ -470,7 +471,7 @@ TEST(DriveRulesController, aDriveLeavingMidCopyStopsTheCopyAndTakesNoFurtherStep
     const RuleJob job = controller->jobs().value(volume.id);
     EXPECT_EQ(described(*job.results), QStringList{"copy:copied(stopped)"});
     EXPECT_EQ(job.steps.size(), 4);
-    EXPECT_TRUE(rig.desktop->openedFolders().isEmpty());
+    EXPECT_TRUE(rig.desktop->openedFolders.isEmpty());
     EXPECT_TRUE(rig.shortcuts.isEmpty());
     EXPECT_TRUE(rig.ejecting.requests.isEmpty());
 }
@@ -492,7 +493,7 @@ TEST(DriveRulesController, stepActionsAnswerAsTheDesktopTheShortcutAndTheModelDo
     };
     for (const Case& test : cases) {
         Rig rig;
-        rig.desktop->opens = test.appOpens;
+        rig.desktop->answer = test.appOpens;
         rig.shortcutSucceeds = test.shortcutSucceeds;
         rig.ejecting.ejects = test.model == 1;
         auto controller = rig.make();
@@ -505,7 +506,7 @@ TEST(DriveRulesController, stepActionsAnswerAsTheDesktopTheShortcutAndTheModelDo
                            volume);
         ASSERT_TRUE(spinUntil([&] { return jobEnded(*controller, volume.id); })) << test.name;
         EXPECT_EQ(described(*controller->jobs().value(volume.id).results), test.results) << test.name;
-        EXPECT_EQ(rig.desktop->openedApps(), QStringList{"/opt/app"}) << test.name;
+        EXPECT_EQ(rig.desktop->openedApps, QStringList{"/opt/app"}) << test.name;
     }
 }
 
@@ -536,7 +537,7 @@ TEST(DriveRulesController, oneJobPerDriveAtATimeAndRunNowNeedsTheDriveMounted) {
     controller->runNow(volume.id);
     EXPECT_EQ(described(controller->jobs().value(volume.id).steps), QStringList{"openInFinder"});
     ASSERT_TRUE(spinUntil([&] { return jobEnded(*controller, volume.id); }));
-    EXPECT_EQ(rig.desktop->openedFolders(), QStringList{volume.mountPath});
+    EXPECT_EQ(rig.desktop->openedFolders, QStringList{volume.mountPath});
 }
 
 // Forgetting while the copy still writes its ledger: the ledger and the last copy are gone once

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DockhavenApp/Rules/DesktopOpening.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/RuleEjecting.h"
 #include "DockhavenKit/Rules/MountedVolume.h"
@@ -14,35 +13,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-
-// Records what the steps asked of the desktop; openApp answers `opens`.
-class FakeDesktopOpening final : public DesktopOpening {
-public:
-    void openFolder(const QString& path) override {
-        std::lock_guard lock(mutex);
-        folders.append(path);
-    }
-    bool openApp(const QString& path) override {
-        std::lock_guard lock(mutex);
-        apps.append(path);
-        return opens;
-    }
-    QStringList openedFolders() const {
-        std::lock_guard lock(mutex);
-        return folders;
-    }
-    QStringList openedApps() const {
-        std::lock_guard lock(mutex);
-        return apps;
-    }
-
-    std::atomic<bool> opens{true};
-
-private:
-    mutable std::mutex mutex;
-    QStringList folders;
-    QStringList apps;
-};
 
 // The app model's eject, as the rules reach it: records each request and answers `ejects`.
 class FakeRuleEjecting final : public QObject, public RuleEjecting {
