@@ -1,5 +1,6 @@
 #include "DockhavenApp/Rules/AskPanel.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
+#include "DockhavenApp/Words/Localized.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/QtPrinters.h"
@@ -232,4 +233,23 @@ TEST(AskPanel, setUpOpensTheRulesPageOnTheDriveAndDontAskStoresNothing) {
     EXPECT_EQ(RuleBook::load(rig.controller->rulesFilePath()).rule(QStringLiteral("B")).mode, DriveRule::Mode::nothing);
     EXPECT_TRUE(rig.controller->asks().isEmpty());
     EXPECT_FALSE(rig.shown());
+}
+
+TEST(AskPanel, speaksSpanishWithTheSpanishTables) {
+    const Localized::Catalogue spanish{QLocale(QStringLiteral("es"))};
+    ASSERT_TRUE(spanish.isInstalled());
+    PanelRig rig;
+    rig.controller->enqueueAsk(cardVolume(QStringLiteral("A"), QStringLiteral("Tarjeta")));
+    rig.controller->enqueueAsk(cardVolume(QStringLiteral("B"), QStringLiteral("Otra")));
+    EXPECT_NE(rig.control(QStringLiteral("Ahora no")), nullptr);
+    EXPECT_NE(rig.control(QStringLiteral("No preguntar por esta unidad")), nullptr);
+    bool waiting = false;
+    for (QLabel* label : rig.panel().view()->findChildren<QLabel*>()) {
+        waiting = waiting || (label->text() == QStringLiteral("En espera: 1") && label->isVisibleTo(rig.panel().view()));
+    }
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(rig.panel().view()->accessibleName(), QStringLiteral("Tarjeta está conectada"));
+    EXPECT_EQ(rig.announcer->announcements.value(0).text,
+              QStringLiteral("Tarjeta está conectada. Dockhaven puede abrirla o copiar sus archivos nuevos."));
+    EXPECT_EQ(rig.window()->windowTitle(), QStringLiteral("Unidad conectada"));
 }

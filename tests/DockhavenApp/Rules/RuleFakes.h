@@ -23,10 +23,17 @@ public:
     };
     void ejectVolume(const QString& mountPath, const QString& volumeId, std::function<void(bool)> done) override {
         requests.append({mountPath, volumeId});
-        done(ejects);
+        if (answers) {
+            done(ejects);
+        } else {
+            unanswered.append(std::move(done));
+        }
     }
     QList<Request> requests;
     bool ejects = true;
+    // False: the eject never finishes (its callbacks are kept, never called).
+    bool answers = true;
+    QList<std::function<void(bool)>> unanswered;
 };
 
 // Opened by the test; a fake copier waits at it, so the test acts while the copy runs.
