@@ -1,0 +1,51 @@
+#include "Platform/Desktop/OverlayWindow.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+}
+
+} // namespace
+
+void markAsOverlay(QWindow* window) {
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (window == nullptr || x11 == nullptr || x11->connection() == nullptr) {
+        return;
+    }
+    xcb_connection_t* connection = x11->connection();
+    QList<xcb_atom_t> states;
+    for (const char* name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                             "_NET_WM_STATE_ABOVE"}) {
+        if (const xcb_atom_t state = atom(connection, name); state != XCB_ATOM_NONE) {
+            states.append(state);
+        }
+    }
+    const xcb_atom_t property = atom(connection, "_NET_WM_STATE");
+    if (property == XCB_ATOM_NONE) {
+        return;
+    }
+    // On a window not yet mapped the window manager reads _NET_WM_STATE when the window is
+    // first shown; Qt keeps the states it finds there and adds its own.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), property,
+                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.constData());
+    xcb_flush(connection);
+}
+
+} // namespace Platform
