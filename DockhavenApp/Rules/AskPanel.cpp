@@ -1,6 +1,9 @@
 #include "DockhavenApp/Rules/AskPanel.h"
 
 #include "DockhavenApp/Words/Localized.h"
+#include "Platform/Desktop/DesktopIcons.h"
+#include "Platform/Desktop/OverlayWindow.h"
+#include "Platform/Desktop/Symbols.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,26 +23,22 @@ namespace {
 constexpr int rightInset = 16;
 constexpr int topInset = 10;
 
-// The freedesktop icon of each symbol the panel shows; the symbol name stays on the widget.
-QIcon symbolIcon(const QString& symbol) {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("square.and.arrow.down.on.square"), QStringLiteral("document-save")},
-        {QStringLiteral("app"), QStringLiteral("application-x-executable")},
-        {QStringLiteral("app.badge"), QStringLiteral("application-x-executable")},
-        {QStringLiteral("bolt.fill"), QStringLiteral("system-run")},
-        {QStringLiteral("eject.fill"), QStringLiteral("media-eject")},
-        {QStringLiteral("eject"), QStringLiteral("media-eject")},
-        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
-        {QStringLiteral("externaldrive"), QStringLiteral("drive-removable-media")},
-    };
-    return QIcon::fromTheme(names.value(symbol, symbol));
-}
-
 // A title shown in a button: its "&" is a character, not a mnemonic.
 QString buttonText(const QString& title) {
     QString text = title;
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The drive's picture, until the rule words' volume icon takes its place.
+QString volumeSymbol(VolumeKind kind) {
+    switch (kind) {
+    case VolumeKind::memoryCard:
+        return QStringLiteral("sdcard.fill");
+    case VolumeKind::optical:
+        return QStringLiteral("opticaldisc.fill");
+    default:
+        return QStringLiteral("externaldrive.fill");
+    }
 }
 
 QString rowSymbol(const RuleStep& step) {
@@ -47,8 +46,7 @@ QString rowSymbol(const RuleStep& step) {
     case RuleStep::Case::copy:
         return QStringLiteral("square.and.arrow.down.on.square");
     case RuleStep::Case::openApp:
-        return QFileInfo::exists(std::get<RuleStep::OpenApp>(step.value).path) ? QStringLiteral("app")
-                                                                               : QStringLiteral("app.badge");
+        return QStringLiteral("app.badge");
     case RuleStep::Case::shortcut:
         return QStringLiteral("bolt.fill");
     case RuleStep::Case::openInFinder:
@@ -105,10 +103,8 @@ AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTit
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolIcon(QStringLiteral("externaldrive")).pixmap(36, 36));
+    Platform::Symbols::show(icon, volumeSymbol(volume_.kind), 36, palette().color(QPalette::WindowText));
     icon->setFixedSize(36, 36);
-    icon->setProperty("symbol", QStringLiteral("externaldrive"));
-    icon->setAccessibleName(QString());
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -125,8 +121,7 @@ AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTit
     header->addLayout(titles, 1);
     close_ = new QToolButton;
     close_->setAutoRaise(true);
-    close_->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill")));
-    close_->setProperty("symbol", QStringLiteral("xmark.circle.fill"));
+    Platform::Symbols::show(close_, QStringLiteral("xmark.circle.fill"));
     close_->setToolTip(Localized::text("Not now"));
     close_->setAccessibleName(Localized::text("Not now"));
     connect(close_, &QToolButton::clicked, this, [this] { controller_.dismissAsk(volume_); });
@@ -139,6 +134,14 @@ AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTit
     for (const RuleStep& step : controller_.askChoices(volume_)) {
         const QString title = stepTitle_ ? stepTitle_(step) : step.describe();
         QPushButton* row = addRow(title, rowSymbol(step), [this, step] { controller_.runAskChoice(step, volume_); });
+        // An app that is there shows its own icon; the symbol stays for one that is gone.
+        if (const auto* app = std::get_if<RuleStep::OpenApp>(&step.value); app && QFileInfo::exists(app->path)) {
+            const QIcon appIcon = app->path.endsWith(QStringLiteral(".desktop")) ? Platform::DesktopIcons::forApp(app->path)
+                                                                                  : Platform::DesktopIcons::forFile(app->path);
+            if (!appIcon.isNull()) {
+                row->setIcon(appIcon);
+            }
+        }
         rows->addWidget(row);
         if (step.which() == RuleStep::Case::openInFinder && openRow_ == nullptr) {
             openRow_ = row;
@@ -153,7 +156,7 @@ AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTit
         auto* caption = new QLabel(Localized::text("Ejects when the copy or Shortcut is done"));
         caption->setTextFormat(Qt::PlainText);
         caption->setForegroundRole(QPalette::PlaceholderText);
-        caption->setProperty("symbol", QStringLiteral("eject"));
+        caption->setProperty(Platform::Symbols::property, QStringLiteral("eject"));
         QFont small = caption->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         caption->setFont(small);
@@ -190,9 +193,8 @@ QPushButton* AskView::addRow(const QString& title, const QString& symbol, const 
     const int textWidth = askPanelWidth - 2 * 14 - 18 - 8 - 24;
     row->setText(buttonText(row->fontMetrics().elidedText(title, Qt::ElideMiddle, textWidth)));
     row->setAccessibleName(title);
-    row->setIcon(symbolIcon(symbol));
+    Platform::Symbols::show(row, symbol);
     row->setIconSize(QSize(18, 18));
-    row->setProperty("symbol", symbol);
     row->setMinimumHeight(32);
     row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     connect(row, &QPushButton::clicked, this, action);
@@ -243,6 +245,9 @@ void AskPanel::update() {
     const MountedVolume first = asks.first();
     if (!panel_) {
         panel_ = std::make_unique<AskPanelWindow>();
+        // On every workspace, above other windows, out of taskbars and pagers.
+        panel_->winId();
+        Platform::markAsOverlay(panel_->windowHandle());
     }
     if (!shownID_ || *shownID_ != first.id) {
         if (view_) {

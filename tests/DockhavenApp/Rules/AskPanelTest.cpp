@@ -1,6 +1,7 @@
 #include "DockhavenApp/Rules/AskPanel.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Words/Localized.h"
+#include "Platform/Desktop/Symbols.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/QtPrinters.h"
@@ -63,8 +64,9 @@ struct PanelRig {
     QStringList rowNames() const {
         QStringList names;
         for (QAbstractButton* button : panel().view()->findChildren<QAbstractButton*>()) {
-            if (button->property("symbol").isValid() && button->accessibleName() != QStringLiteral("Not now")) {
-                names.append(button->accessibleName());
+            const QString symbol = Platform::Symbols::shownBy(button);
+            if (!symbol.isEmpty() && button->accessibleName() != QStringLiteral("Not now")) {
+                names.append(button->accessibleName() + QStringLiteral(" [") + symbol + QLatin1Char(']'));
             }
         }
         return names;
@@ -190,7 +192,8 @@ TEST(AskPanel, offersTheRulesChoicesAndReturnOpensTheDrive) {
     book.volumes = {known(volume, rule)};
     PanelRig rig(book);
     rig.controller->enqueueAsk(volume);
-    EXPECT_EQ(rig.rowNames(), (QStringList{"Title of openInFinder", "Title of copy(to: /home/user/Photos, endings: [])"}));
+    EXPECT_EQ(rig.rowNames(), (QStringList{"Title of openInFinder [folder]",
+                                           "Title of copy(to: /home/user/Photos, endings: []) [square.and.arrow.down.on.square]"}));
     bool caption = false;
     for (QLabel* label : rig.panel().view()->findChildren<QLabel*>()) {
         caption = caption || label->text() == QStringLiteral("Ejects when the copy or Shortcut is done");
@@ -217,7 +220,8 @@ TEST(AskPanel, setUpOpensTheRulesPageOnTheDriveAndDontAskStoresNothing) {
     rig.controller->enqueueAsk(a);
     rig.controller->enqueueAsk(b);
     // Without a copy folder, the set-up row comes last among the rows.
-    EXPECT_EQ(rig.rowNames(), (QStringList{"Title of openInFinder", "Copy new files to a folder…"}));
+    EXPECT_EQ(rig.rowNames(),
+              (QStringList{"Title of openInFinder [folder]", "Copy new files to a folder… [square.and.arrow.down.on.square]"}));
     rig.control(QStringLiteral("Copy new files to a folder…"))->click();
     EXPECT_EQ(rig.controller->selected(), QStringLiteral("A"));
     EXPECT_EQ(rig.defaults->stringValue(QStringLiteral("mainPage")), QStringLiteral("rules"));
