@@ -582,3 +582,19 @@ TEST(DriveRulesController, forgettingCopiesDuringACopyIsNotUndoneByIt) {
         EXPECT_TRUE(rig.saved(*controller));
     }
 }
+
+// An unreadable rule book starts the controller empty and is kept aside, not overwritten, at
+// the first save.
+TEST(DriveRulesController, anUnreadableRuleBookIsKeptAsideAtTheFirstSave) {
+    Rig rig;
+    writeFile(rig.services.rulesFile, QByteArrayLiteral("{\"volumes\": [{\"id\": 7}]"));
+    auto controller = rig.make();
+    EXPECT_EQ(controller->book(), RuleBook{});
+    controller->setPaused(true);
+    EXPECT_TRUE(rig.saved(*controller));
+    const QStringList kept = QDir(QFileInfo(rig.services.rulesFile).path())
+                                 .entryList({QStringLiteral("drive-rules.json.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(rig.services.rulesFile).path() + QLatin1Char('/') + kept.first()),
+              QByteArrayLiteral("{\"volumes\": [{\"id\": 7}]"));
+}
