@@ -1,6 +1,7 @@
 #include "DockhavenApp/Rules/AskPanel.h"
 
 #include "DockhavenApp/Words/Localized.h"
+#include "DockhavenApp/Words/VolumeIcon.h"
 #include "Platform/Desktop/DesktopIcons.h"
 #include "Platform/Desktop/OverlayWindow.h"
 #include "Platform/Desktop/Symbols.h"
@@ -27,18 +28,6 @@ constexpr int topInset = 10;
 QString buttonText(const QString& title) {
     QString text = title;
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// The drive's picture, until the rule words' volume icon takes its place.
-QString volumeSymbol(VolumeKind kind) {
-    switch (kind) {
-    case VolumeKind::memoryCard:
-        return QStringLiteral("sdcard.fill");
-    case VolumeKind::optical:
-        return QStringLiteral("opticaldisc.fill");
-    default:
-        return QStringLiteral("externaldrive.fill");
-    }
 }
 
 QString rowSymbol(const RuleStep& step) {
@@ -103,8 +92,17 @@ AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTit
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     auto* icon = new QLabel;
-    Platform::Symbols::show(icon, volumeSymbol(volume_.kind), 36, palette().color(QPalette::WindowText));
     icon->setFixedSize(36, 36);
+    const VolumeIcon::Content picture = VolumeIcon::content(volume_.kind, volume_.mountPath, 36);
+    Platform::Symbols::show(icon, picture.symbol, 36, palette().color(QPalette::WindowText));
+    if (picture.source == VolumeIcon::Content::Source::themeIcon) {
+        for (const QString& name : picture.themeIconNames) {
+            if (QIcon::hasThemeIcon(name)) {
+                icon->setPixmap(QIcon::fromTheme(name).pixmap(36, 36));
+                break;
+            }
+        }
+    }
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);

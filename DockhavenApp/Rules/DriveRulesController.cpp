@@ -2,6 +2,7 @@
 
 #include "DockhavenApp/Rules/AskPanel.h"
 #include "DockhavenApp/Rules/LiveRuleActions.h"
+#include "DockhavenApp/Words/RuleWords.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
 #include "DockhavenKit/Rules/RuleCenter.h"
 #include "DockhavenKit/Rules/RuleRunner.h"
@@ -33,6 +34,10 @@ DriveRulesServices DriveRulesServices::production() {
     services.desktop = std::make_shared<Platform::LinuxDesktopActions>();
     services.runShortcut = [](const QString& name, const QString& inputPath) {
         return ShortcutTool::run(name, inputPath, shortcutTimeout);
+    };
+    services.stepTitle = [](const RuleStep& step) { return RuleWords::title(step); };
+    services.jobReport = [](const MountedVolume& volume, const QList<StepResult>& results) {
+        return RuleWords::jobOutcomeLines(volume, results);
     };
     services.askPanel = true;
     return services;

@@ -65,8 +65,8 @@ struct DriveRulesServices {
     QPointer<Platform::Defaults> defaults;
     std::function<void(const QString& windowId)> openWindow;
 
-    // This machine's watcher, files, clock, desktop and Shortcut runner, and the ask panel.
-    // The app model adds its own defaults, window opener, toast, announcer and rule words.
+    // This machine's watcher, files, clock, desktop and Shortcut runner, the rule words and the
+    // ask panel. The app model adds the app's own defaults, window opener, toast and announcer.
     static DriveRulesServices production();
 };
 
