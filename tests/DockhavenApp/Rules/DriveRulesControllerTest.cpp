@@ -598,3 +598,20 @@ TEST(DriveRulesController, anUnreadableRuleBookIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(readFile(QFileInfo(rig.services.rulesFile).path() + QLatin1Char('/') + kept.first()),
               QByteArrayLiteral("{\"volumes\": [{\"id\": 7}]"));
 }
+
+TEST(DriveRulesController, productionKeepsTheBookAndTheLedgersInTheUsersDataFolder) {
+    QTemporaryDir data;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const DriveRulesController::Services services = DriveRulesController::Services::production();
+    qputenv("XDG_DATA_HOME", before);
+    EXPECT_EQ(services.rulesFile, data.path() + QStringLiteral("/com.qorvel72.dockhaven/drive-rules.json"));
+    EXPECT_EQ(services.ledgerFolder, data.path() + QStringLiteral("/com.qorvel72.dockhaven/copied"));
+    EXPECT_TRUE(services.makeWatcher && services.clock && services.desktop && services.runShortcut);
+    EXPECT_TRUE(services.askPanel);
+    // A made controller has started nothing and written nothing.
+    DriveRulesController controller(true, services);
+    EXPECT_EQ(controller.copiedLedgerPath(QStringLiteral("name:Card:32000000000")),
+              data.path() + QStringLiteral("/com.qorvel72.dockhaven/copied/name_Card_32000000000.json"));
+    EXPECT_FALSE(QFileInfo::exists(services.rulesFile));
+}
