@@ -45,6 +45,13 @@ void markAsOverlay(QWindow* window) {
     // first shown; Qt keeps the states it finds there and adds its own.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), property,
                         XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.constData());
+    // Window managers that keep no sticky state (openbox among them) put a window on every
+    // workspace when it asks, before it is mapped, for the desktop that stands for all.
+    if (const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP"); desktop != XCB_ATOM_NONE) {
+        const std::uint32_t allDesktops = 0xFFFFFFFF;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), desktop,
+                            XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    }
     xcb_flush(connection);
 }
 
