@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
