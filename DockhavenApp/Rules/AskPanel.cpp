@@ -3,7 +3,7 @@
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/VolumeIcon.h"
 #include "Platform/Desktop/DesktopIcons.h"
-#include "Platform/Desktop/OverlayWindow.h"
+#include "Platform/Desktop/FloatingPanel.h"
 #include "Platform/Desktop/Symbols.h"
 
 #include <QFileInfo>
@@ -245,7 +245,7 @@ void AskPanel::update() {
         panel_ = std::make_unique<AskPanelWindow>();
         // On every workspace, above other windows, out of taskbars and pagers.
         panel_->winId();
-        Platform::markAsOverlay(panel_->windowHandle());
+        Platform::markAsFloatingPanel(panel_->windowHandle());
     }
     if (!shownID_ || *shownID_ != first.id) {
         if (view_) {

@@ -1,6 +1,5 @@
 #include "DockhavenApp/Shell/Toast.h"
 
-#include "Platform/Desktop/OverlayWindow.h"
 #include "Platform/Desktop/Symbols.h"
 
 #include <QFontMetrics>
@@ -32,13 +31,16 @@ QPainterPath outline(const QRectF& rect) {
 } // namespace
 
 // A frameless tool window that takes no input: the pointer's clicks go to the window beneath,
-// and it never takes the focus. Without a compositor a translucent window shows black corners,
-// so the rounded shape is painted opaque and the window is cut to it.
+// and it never takes the focus. On X11 it also bypasses the window manager: a window manager's
+// frame around it would catch the clicks the window lets through, and unmanaged it stands where
+// it is put, on every workspace, on no taskbar. Without a compositor a translucent window shows
+// black corners, so the rounded shape is painted opaque and the window is cut to it.
 class ToastWindow final : public QWidget {
 public:
     ToastWindow()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                               Qt::X11BypassWindowManagerHint) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setObjectName(QStringLiteral("toast"));
         setFixedSize(Toast::size);
@@ -94,8 +96,6 @@ QWidget* Toast::window() const {
 void Toast::showToast(const QString& text) {
     if (!window_) {
         window_ = std::make_unique<ToastWindow>();
-        window_->winId();
-        Platform::markAsOverlay(window_->windowHandle());
     }
     window_->setText(text);
 

@@ -8,11 +8,11 @@ namespace Platform {
 
 namespace {
 
-// The accessible face of the announcer: a notification that lives in the application and whose
-// name is the last announcement.
+// A notification of the application whose name is one announcement.
 class NotificationAccessible final : public QAccessibleObject {
 public:
-    explicit NotificationAccessible(AccessibleAnnouncer* announcer) : QAccessibleObject(announcer) {}
+    NotificationAccessible(QObject* notification, QString text)
+        : QAccessibleObject(notification), text_(std::move(text)) {}
 
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
@@ -22,21 +22,15 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override { return {}; }
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name) {
-            return {};
-        }
-        const auto* announcer = static_cast<const AccessibleAnnouncer*>(object());
-        return announcer != nullptr ? announcer->text() : QString();
-    }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? text_ : QString(); }
+
+private:
+    QString text_;
 };
 
 } // namespace
 
-AccessibleAnnouncer::AccessibleAnnouncer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
-    // The cache owns the interface and drops it with this object.
-    QAccessible::registerAccessibleInterface(new NotificationAccessible(this));
-}
+AccessibleAnnouncer::AccessibleAnnouncer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
 
 void AccessibleAnnouncer::announce(const QString& text, Priority) {
     // AT-SPI in Qt 6.4 carries no politeness, so both priorities are spoken alike.
@@ -49,12 +43,16 @@ void AccessibleAnnouncer::announce(const QString& text, Priority) {
     }
     text_ = text;
     spokenAt_ = now;
-    // The name first, so a client that keeps names reads the new one; then the notification
-    // shows, which is the event a screen reader speaks. No hide event: some screen readers
-    // speak a notification for either change.
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+
+    auto* notification = new QObject(this);
+    notification->setObjectName(QStringLiteral("announcement"));
+    // The cache owns the interface and drops it with its object.
+    QAccessible::registerAccessibleInterface(new NotificationAccessible(notification, text));
+    notifications_.append(notification);
+    while (notifications_.size() > kept) {
+        delete notifications_.takeFirst();
+    }
+    QAccessibleEvent shown(notification, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
     emit spoken(text);
 }

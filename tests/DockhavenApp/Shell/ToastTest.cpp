@@ -100,7 +100,7 @@ TEST_F(ToastTest, IsAClickThroughToolWindowThatNeverTakesTheFocus) {
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     for (const Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus,
-                                      Qt::WindowTransparentForInput}) {
+                                      Qt::WindowTransparentForInput, Qt::X11BypassWindowManagerHint}) {
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     }
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));

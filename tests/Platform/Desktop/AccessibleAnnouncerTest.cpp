@@ -29,17 +29,39 @@ protected:
     QSignalSpy spoken{&announcer, &Platform::AccessibleAnnouncer::spoken};
 };
 
-TEST_F(AccessibleAnnouncerTest, IsANotificationOfTheApplicationNamedByTheLastText) {
-    announcer.announce(QStringLiteral("“USB” ejected."), Priority::high);
+QStringList notificationNames(const Platform::AccessibleAnnouncer& announcer) {
+    QStringList names;
+    for (QObject* notification : announcer.notifications()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(notification);
+        names.append(iface != nullptr ? iface->text(QAccessible::Name) : QStringLiteral("(none)"));
+    }
+    return names;
+}
 
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcer);
+TEST_F(AccessibleAnnouncerTest, EachAnnouncementIsANotificationOfTheApplicationNamedByItsText) {
+    announcer.announce(QStringLiteral("“USB” ejected."), Priority::high);
+    announcer.announce(QStringLiteral("“Card” ejected."), Priority::high);
+
+    ASSERT_EQ(announcer.notifications().size(), 2);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(announcer.notifications().first());
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Notification);
+    // A later announcement leaves the earlier one's words as they were.
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("“USB” ejected."));
     EXPECT_FALSE(iface->state().invisible);
     ASSERT_NE(iface->parent(), nullptr);
     EXPECT_EQ(iface->parent()->object(), QCoreApplication::instance());
-    EXPECT_EQ(spokenTexts(), QStringList{QStringLiteral("“USB” ejected.")});
+    EXPECT_EQ(notificationNames(announcer), (QStringList{QStringLiteral("“USB” ejected."), QStringLiteral("“Card” ejected.")}));
+    EXPECT_EQ(spokenTexts(), (QStringList{QStringLiteral("“USB” ejected."), QStringLiteral("“Card” ejected.")}));
+}
+
+TEST_F(AccessibleAnnouncerTest, KeepsTheLastFewNotifications) {
+    QStringList texts;
+    for (int i = 0; i < Platform::AccessibleAnnouncer::kept + 3; ++i) {
+        texts.append(QStringLiteral("text %1").arg(i));
+        announcer.announce(texts.last(), Priority::medium);
+    }
+    EXPECT_EQ(notificationNames(announcer), texts.mid(3));
 }
 
 TEST_F(AccessibleAnnouncerTest, SpeaksAnIdenticalTextOnceWithinASecond) {
@@ -73,7 +95,7 @@ TEST_F(AccessibleAnnouncerTest, KeepsNamesAsTheyAreAndSkipsBlankTexts) {
     announcer.announce(QString(), Priority::high);
     announcer.announce(QStringLiteral("  "), Priority::high);
     EXPECT_EQ(spokenTexts(), QStringList{name});
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&announcer)->text(QAccessible::Name), name);
+    EXPECT_EQ(notificationNames(announcer), QStringList{name});
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/OverlayWindow.h"
+#include "Platform/Desktop/FloatingPanel.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,33 +25,30 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 
 } // namespace
 
-void markAsOverlay(QWindow* window) {
+void markAsFloatingPanel(QWindow* window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (window == nullptr || x11 == nullptr || x11->connection() == nullptr) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
     QList<xcb_atom_t> states;
-    for (const char* name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                             "_NET_WM_STATE_ABOVE"}) {
+    for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                             "_NET_WM_STATE_SKIP_PAGER"}) {
         if (const xcb_atom_t state = atom(connection, name); state != XCB_ATOM_NONE) {
             states.append(state);
         }
     }
-    const xcb_atom_t property = atom(connection, "_NET_WM_STATE");
-    if (property == XCB_ATOM_NONE) {
-        return;
+    // The window manager reads both when the window is first mapped; Qt keeps the states it
+    // finds and adds its own. Managers that keep no sticky state (openbox among them) go by the
+    // desktop that stands for all.
+    if (const xcb_atom_t property = atom(connection, "_NET_WM_STATE"); property != XCB_ATOM_NONE) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.constData());
     }
-    // On a window not yet mapped the window manager reads _NET_WM_STATE when the window is
-    // first shown; Qt keeps the states it finds there and adds its own.
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), property,
-                        XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.constData());
-    // Window managers that keep no sticky state (openbox among them) put a window on every
-    // workspace when it asks, before it is mapped, for the desktop that stands for all.
     if (const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP"); desktop != XCB_ATOM_NONE) {
         const std::uint32_t allDesktops = 0xFFFFFFFF;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), desktop,
-                            XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     }
     xcb_flush(connection);
 }
