@@ -18,6 +18,7 @@ public:
     }
 
     ~NetworkTransfer() override {
+        *alive_ = false;
         if (reply_) {
             reply_->disconnect();
             reply_->abort();
@@ -38,6 +39,7 @@ private:
                 return;
             }
             if (handlers_.expectedLength) {
+                // The handler may end or drop the transfer.
                 handlers_.expectedLength(length.toLongLong());
             }
         }
@@ -47,7 +49,11 @@ private:
         if (!reply_ || ended_) {
             return;
         }
+        const auto alive = alive_;
         reportLength();
+        if (!*alive || ended_ || !reply_) {
+            return;
+        }
         const QByteArray piece = reply_->readAll();
         received_ += piece.size();
         if (received_ > maxBytes_) {
@@ -63,8 +69,9 @@ private:
         if (!reply_ || ended_) {
             return;
         }
+        const auto alive = alive_;
         readPieces();
-        if (ended_) {
+        if (!*alive || ended_ || !reply_) {
             return;
         }
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -98,6 +105,8 @@ private:
     std::int64_t received_ = 0;
     bool lengthReported_ = false;
     bool ended_ = false;
+    // False once the transfer is dropped, which a handler may do while it runs.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Holds the queued refusal, which is dropped with it.

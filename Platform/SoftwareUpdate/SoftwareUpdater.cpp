@@ -53,6 +53,16 @@ private:
     std::function<void()> fire_;
 };
 
+// Drops a transfer on the next turn of the event loop: it may be the one whose handler is
+// running now.
+void dropLater(std::unique_ptr<Transfer>& transfer) {
+    if (!transfer) {
+        return;
+    }
+    std::shared_ptr<Transfer> dropped(transfer.release());
+    QTimer::singleShot(0, QCoreApplication::instance(), [dropped] {});
+}
+
 QString leadingVersion(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]+(\\.[0-9]+)*"));
     return pattern.match(text).captured(0);
@@ -150,6 +160,7 @@ void SoftwareUpdater::scheduledCheck() {
     scheduleNext(environment_.checkInterval);
     if (!permission) {
         phase_ = Phase::askingPermission;
+        shown_ = true;
         const quint64 session = ++session_;
         driver_.showUpdatePermissionRequest(
             PermissionRequest{host_.nameForTexts()}, PermissionReply([this, session](PermissionResponse response) {
@@ -198,6 +209,7 @@ void SoftwareUpdater::checkForUpdates() {
         ++session_;
         phase_ = Phase::checking;
         userInitiated_ = true;
+        shown_ = true;
         const quint64 session = session_;
         driver_.showUpdateNotFound(
             UpdateError{UpdateError::Code::noFeedAddress,
@@ -216,6 +228,7 @@ void SoftwareUpdater::beginCheck(bool userInitiated) {
     const quint64 session = ++session_;
     phase_ = Phase::checking;
     userInitiated_ = userInitiated;
+    shown_ = userInitiated;
     item_.reset();
     if (delegate_ && !delegate_->mayCheckForUpdates(userInitiated)) {
         if (userInitiated) {
@@ -295,6 +308,7 @@ void SoftwareUpdater::offer(UpdateItem item) {
     item.informationOnly = !mayInstall(item);
     item_ = item;
     phase_ = Phase::offering;
+    shown_ = true;
     const bool staged = staged_ && staged_->first == item.version && QDir(staged_->second).exists();
     const UpdateState state{userInitiated_, staged ? 1 : 0};
     const quint64 session = session_;
@@ -405,7 +419,7 @@ void SoftwareUpdater::startDownload() {
 }
 
 void SoftwareUpdater::downloadFinished(const std::optional<QString>& failure) {
-    transfer_.reset();
+    dropLater(transfer_);
     if (phase_ != Phase::downloading) {
         return;
     }
@@ -545,7 +559,8 @@ void SoftwareUpdater::fail(UpdateError::Code code, const QString& description) {
         endSession();
         return;
     }
-    const quint64 session = session_;
+    // Whatever the failed step still reports belongs to no session now.
+    const quint64 session = ++session_;
     driver_.showUpdaterError(UpdateError{code, description}, Acknowledgement([this, session] {
                                  if (session == session_) {
                                      endSession();
@@ -554,7 +569,7 @@ void SoftwareUpdater::fail(UpdateError::Code code, const QString& description) {
 }
 
 void SoftwareUpdater::discardDownload() {
-    transfer_.reset();
+    dropLater(transfer_);
     if (extraction_) {
         extraction_->disconnect();
         extraction_->cancel();
@@ -574,14 +589,16 @@ void SoftwareUpdater::discardDownload() {
 void SoftwareUpdater::endSession() {
     const bool wasActive = phase_ != Phase::idle;
     discardDownload();
-    notesTransfer_.reset();
+    dropLater(notesTransfer_);
     ++session_;
     phase_ = Phase::idle;
     item_.reset();
     body_.clear();
-    if (wasActive) {
+    // A session that showed nothing (a quiet scheduled check) has nothing to take down.
+    if (wasActive && shown_) {
         driver_.dismissUpdateInstallation();
     }
+    shown_ = false;
 }
 
 } // namespace SoftwareUpdate

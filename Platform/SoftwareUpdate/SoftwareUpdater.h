@@ -105,6 +105,8 @@ private:
     // Each session has its own number; a reply or transfer of an earlier one does nothing.
     quint64 session_ = 0;
     bool userInitiated_ = false;
+    // The session has shown the user something, so its end takes it down.
+    bool shown_ = false;
     std::optional<UpdateItem> item_;
     std::unique_ptr<Transfer> transfer_;
     std::unique_ptr<Transfer> notesTransfer_;
