@@ -22,18 +22,7 @@ std::optional<QByteArray> read(const QString& path) {
 }
 
 std::optional<QString> keepAside(const QString& path, const QDateTime& now) {
-    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
-    const QString base = path + QStringLiteral(".unreadable-") + stamp;
-    for (int attempt = 1; attempt < 1000; ++attempt) {
-        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        // An earlier copy kept aside is never replaced: a taken name moves on to the next.
-        switch (Platform::FileSystem::moveNoReplace(QFile::encodeName(path), QFile::encodeName(target))) {
-        case Platform::FileSystem::MoveResult::moved: return target;
-        case Platform::FileSystem::MoveResult::targetTaken: break;
-        case Platform::FileSystem::MoveResult::failed: return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    return Platform::FileSystem::keepAside(path, now);
 }
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes,

@@ -2,6 +2,7 @@
 
 #include "Platform/FileDescriptor.h"
 
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -333,6 +334,20 @@ void removeFile(const QByteArray& path) {
 bool syncFileSystem(const QByteArray& path) {
     FileDescriptor fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | openFlags));
     return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
+}
+
+std::optional<QString> keepAside(const QString& path, const QDateTime& now) {
+    const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
+    const QString base = path + QStringLiteral(".unreadable-") + stamp;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        switch (moveNoReplace(QFile::encodeName(path), QFile::encodeName(target))) {
+        case MoveResult::moved: return target;
+        case MoveResult::targetTaken: break;
+        case MoveResult::failed: return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace Platform::FileSystem

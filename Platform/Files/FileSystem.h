@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +67,11 @@ enum class MoveResult { moved, targetTaken, failed };
 // Moves `from` onto `to` only when nothing is at `to`: renameat2 with RENAME_NOREPLACE, or, on a
 // file system without it, link and unlink. Never replaces a file.
 MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to);
+
+// Renames a file the program cannot read to "<path>.unreadable-YYYYMMDDTHHMMSSZ" (a number
+// appended when that is taken; an earlier copy kept aside is never replaced). Returns the new
+// path, or none when the rename failed.
+std::optional<QString> keepAside(const QString& path, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Asks the kernel to start reading the regular file into the page cache without waiting for it
 // (POSIX_FADV_WILLNEED); a hint, errors ignored.

@@ -1,0 +1,89 @@
+#include "Platform/Async/Async.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace Platform::Async {
+
+namespace {
+
+std::atomic<bool> quitting{false};
+
+struct Hop {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    bool abandoned = false;
+};
+
+} // namespace
+
+QThreadPool& pool() {
+    static QThreadPool* instance = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("dockhaven-workers"));
+        return created;
+    }();
+    return *instance;
+}
+
+bool onMain(const std::function<void()>& function, double timeoutSeconds) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) {
+        function();
+        return true;
+    }
+    if (isQuitting()) {
+        return false;
+    }
+    auto hop = std::make_shared<Hop>();
+    QMetaObject::invokeMethod(
+        app,
+        [hop, function] {
+            // Held while the function runs, so a worker that times out meanwhile waits for it.
+            std::unique_lock lock(hop->mutex);
+            if (hop->abandoned) {
+                return;
+            }
+            function();
+            hop->done = true;
+            hop->ran.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
+    std::unique_lock lock(hop->mutex);
+    while (!hop->done) {
+        if (isQuitting() || steady_clock::now() >= deadline) {
+            hop->abandoned = true;
+            return false;
+        }
+        // Short slices, so that quitting is noticed without a second signal.
+        hop->ran.wait_for(lock, milliseconds(50));
+    }
+    return true;
+}
+
+void hopToMain(const std::function<void()>& function) {
+    onMain(function);
+}
+
+void beginQuitting() {
+    quitting = true;
+}
+
+bool isQuitting() {
+    return quitting;
+}
+
+bool waitForWorkers(double timeoutSeconds) {
+    return pool().waitForDone(static_cast<int>(timeoutSeconds * 1000));
+}
+
+} // namespace Platform::Async

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "DockhavenApp/Shell/ToastShowing.h"
+
+#include <QStringList>
+
+// Keeps every toast text, in order.
+class RecordingToast final : public ToastShowing {
+public:
+    void showToast(const QString& text) override { texts.append(text); }
+
+    QStringList texts;
+};

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>Dockhaven</name>
+    <message>
+        <source>Eject</source>
+        <translation>Expulsar</translation>
+    </message>
+</context>
+</TS>
