@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,12 +99,34 @@ QLabel* plainLabel(QWidget* parent) {
     return label;
 }
 
+// The release-notes popover: Escape closes it, Return answers install.
+class NotesPopover : public QFrame {
+public:
+    explicit NotesPopover(QWidget* parent) : QFrame(parent, Qt::Popup) {}
+    std::function<void()> onReturn;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onReturn) {
+            onReturn();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 UpdateBannerView::UpdateBannerView(UpdateBanner& banner, QWidget* parent) : QWidget(parent), banner_(banner) {
     setObjectName(QStringLiteral("UpdateBanner"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     connect(&banner_, &UpdateBanner::offerChanged, this, &UpdateBannerView::rebuild);
     rebuild();
 }
@@ -123,11 +146,12 @@ void UpdateBannerView::rebuild() {
     if (popover_) {
         popover_->close();
     }
-    qDeleteAll(shortcuts_);
-    shortcuts_.clear();
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = nullptr;
     buttons_.clear();
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    delete layout();
     title_ = detail_ = nullptr;
     row_ = nullptr;
     const auto& offer = banner_.offer();
@@ -138,25 +162,27 @@ void UpdateBannerView::rebuild() {
     const QString language = UpdateBannerTexts::moduleLanguage();
     setAccessibleName(UpdateBannerContent::accessibilityLabel(language));
 
-    auto* outer = new QVBoxLayout(this);
+    content_ = new QWidget(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(content_);
+    auto* outer = new QVBoxLayout(content_);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     row_ = new QHBoxLayout;
     row_->setSpacing(8);
     row_->setContentsMargins(12, 5, 12, 5);
     outer->addLayout(row_);
-    auto* divider = new QFrame(this);
+    auto* divider = new QFrame(content_);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     outer->addWidget(divider);
 
-    auto* icon = new QLabel(this);
+    auto* icon = new QLabel(content_);
     icon->setProperty("symbolName", QStringLiteral("arrow.down.circle"));
     icon->setPixmap(QIcon::fromTheme(QStringLiteral("go-down")).pixmap(16, 16));
     row_->addWidget(icon);
 
     const auto message = UpdateBannerContent::message(*offer, language);
-    auto* messageBox = new QWidget(this);
+    auto* messageBox = new QWidget(content_);
     messageBox->setObjectName(QStringLiteral("UpdateBannerMessage"));
     auto* messageRow = new QHBoxLayout(messageBox);
     messageRow->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +201,7 @@ void UpdateBannerView::rebuild() {
     row_->addStretch(1);
 
     for (const auto& b : UpdateBannerContent::buttons(*offer, language)) {
-        auto* button = new QPushButton(buttonText(b.title), this);
+        auto* button = new QPushButton(buttonText(b.title), content_);
         button->setProperty("action", int(b.action));
         button->setToolTip(b.tooltip.toHtmlEscaped());
         button->setAccessibleName(b.title);
@@ -187,10 +213,9 @@ void UpdateBannerView::rebuild() {
             button->setDefault(true);
         }
         connect(button, &QPushButton::clicked, this, [this, action = b.action] { act(action); });
-        auto* shortcut = new QShortcut(b.shortcut, this);
+        auto* shortcut = new QShortcut(b.shortcut, content_);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, action = b.action] { act(action); });
-        shortcuts_.append(shortcut);
         buttons_.append(button);
         row_->addWidget(button);
     }
@@ -274,7 +299,7 @@ void UpdateBannerView::setShowNotes(bool show) {
         return;
     }
     const auto content = UpdateBannerContent::popover(*offer, UpdateBannerTexts::moduleLanguage());
-    auto* frame = new QFrame(this, Qt::Popup);
+    auto* frame = new NotesPopover(this);
     frame->setObjectName(QStringLiteral("UpdateBannerNotes"));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -309,16 +334,16 @@ void UpdateBannerView::setShowNotes(bool show) {
     }
     row->addStretch(1);
     auto* close = new QPushButton(buttonText(content.closeTitle), frame);
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(close, &QPushButton::clicked, frame, &QWidget::close);
     row->addWidget(close);
     auto* install = new QPushButton(buttonText(content.installTitle), frame);
     install->setDefault(true);
-    install->setShortcut(QKeySequence(Qt::Key_Return));
-    connect(install, &QPushButton::clicked, this, [this] {
+    const auto answerInstall = [this] {
         setShowNotes(false);
         banner_.choose(UpdateBannerChoice::install);
-    });
+    };
+    connect(install, &QPushButton::clicked, this, answerInstall);
+    frame->onReturn = answerInstall;
     row->addWidget(install);
     layout->addLayout(row);
     popover_ = frame;

@@ -66,6 +66,7 @@ public:
     // The popover while it is open.
     QFrame* notesPopover() const { return popover_; }
     QPushButton* button(UpdateBannerAction action) const;
+    const QList<QPushButton*>& buttons() const { return buttons_; }
     // The form of the message now shown: 0 title and detail, 1 title, 2 short.
     int messageForm() const { return form_; }
     // Puts the bar's buttons first in the window's keyboard order.
@@ -81,11 +82,13 @@ private:
     void openURL(const QUrl& url);
 
     UpdateBanner& banner_;
+    // What the bar shows for the current offer; replaced as a whole when the offer changes, and
+    // deleted later, since a button of it may be the one whose click changed the offer.
+    QPointer<QWidget> content_;
     QHBoxLayout* row_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
     QList<QPushButton*> buttons_;
-    QList<QObject*> shortcuts_;
     QPointer<QFrame> popover_;
     int form_ = 0;
 };

@@ -6,8 +6,8 @@
 
 namespace Platform {
 
-LauncherEntryDockTile::LauncherEntryDockTile(QString desktopEntryId)
-    : appUri_(QStringLiteral("application://") + desktopEntryId) {}
+LauncherEntryDockTile::LauncherEntryDockTile(QString desktopEntryId, QDBusConnection bus)
+    : appUri_(QStringLiteral("application://") + desktopEntryId), bus_(std::move(bus)) {}
 
 void LauncherEntryDockTile::setBadgeLabel(const std::optional<QString>& label) {
     label_ = label;
@@ -20,7 +20,7 @@ void LauncherEntryDockTile::setBadgeLabel(const std::optional<QString>& label) {
     properties.insert(QStringLiteral("count"), count);
     properties.insert(QStringLiteral("count-visible"), isNumber);
     signal << appUri_ << properties;
-    QDBusConnection::sessionBus().send(signal);
+    bus_.send(signal);
 }
 
 } // namespace Platform

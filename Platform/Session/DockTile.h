@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 
 #include <optional>
@@ -22,13 +23,14 @@ public:
 class LauncherEntryDockTile : public DockTile {
 public:
     // `desktopEntryId` names the app's .desktop file, e.g. "com.qorvel72.dockhaven.desktop".
-    explicit LauncherEntryDockTile(QString desktopEntryId);
+    explicit LauncherEntryDockTile(QString desktopEntryId, QDBusConnection bus = QDBusConnection::sessionBus());
 
     std::optional<QString> badgeLabel() const override { return label_; }
     void setBadgeLabel(const std::optional<QString>& label) override;
 
 private:
     QString appUri_;
+    QDBusConnection bus_;
     std::optional<QString> label_;
 };
 
