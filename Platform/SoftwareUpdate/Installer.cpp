@@ -67,13 +67,17 @@ bool exchange(const QByteArray& a, const QByteArray& b) {
 
 } // namespace
 
-bool isUserWritableInstall(const QString& installFolder) {
+bool isUserWritableInstall(const QString& installFolder, const QString& executable) {
     const QFileInfo info(installFolder);
     if (installFolder.isEmpty() || !info.isAbsolute()) {
         return false;
     }
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty() || canonical == u"/usr" || canonical.startsWith(u"/usr/")) {
+        return false;
+    }
+    const QString program = QFileInfo(executable).canonicalFilePath();
+    if (program.isEmpty() || !program.startsWith(canonical + u'/')) {
         return false;
     }
     const QByteArray path = QFile::encodeName(canonical);

@@ -299,7 +299,7 @@ void SoftwareUpdater::feedArrived(const std::optional<QString>& failure) {
 
 bool SoftwareUpdater::mayInstall(const UpdateItem& item) const {
     return !item.informationOnly && item.archiveURL && environment_.publicKey.size() == Signature::publicKeyBytes &&
-           Installer::isUserWritableInstall(host_.installFolder);
+           Installer::isUserWritableInstall(host_.installFolder, host_.executablePath);
 }
 
 void SoftwareUpdater::offer(UpdateItem item) {

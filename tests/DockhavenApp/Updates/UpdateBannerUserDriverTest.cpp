@@ -8,6 +8,7 @@
 
 #include "tests/Platform/SoftwareUpdate/UpdateFixtures.h"
 #include "tests/UpdateBanner/FakeDockTile.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/https/HttpsTestServer.h"
 
 #include <QApplication>
@@ -224,7 +225,8 @@ TEST(UpdateBannerControllerHttps, AFoundUpdateShowsInTheBarOverTheWindow) {
     parts.host.version = QStringLiteral("1.0");
     // A user install and a key: an update this copy could install, so it is no information-only one.
     parts.host.installFolder = work.filePath(QStringLiteral("install"));
-    QDir().mkpath(parts.host.installFolder);
+    parts.host.executablePath = parts.host.installFolder + QStringLiteral("/bin/dockhaven");
+    TestFiles::writeAll(parts.host.executablePath, "program");
     parts.environment.publicKey = QByteArray(32, 'k');
     parts.environment.feedURL = server.url(QStringLiteral("/feed.xml"));
     parts.environment.transport = &transport;

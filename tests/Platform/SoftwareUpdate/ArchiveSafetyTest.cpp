@@ -166,13 +166,17 @@ TEST_F(ExtractorTest, RefusesATruncatedOrForeignFile) {
 TEST(Installer, TellsAUserWritableInstallFromAPackagedOne) {
     QTemporaryDir home;
     const QString install = home.filePath(QStringLiteral("dockhaven"));
-    QDir().mkpath(install);
-    EXPECT_TRUE(Installer::isUserWritableInstall(install));
-    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("/usr")));
-    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("/usr/lib/dockhaven")));
-    EXPECT_FALSE(Installer::isUserWritableInstall(home.filePath(QStringLiteral("missing"))));
-    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("relative/folder")));
-    EXPECT_FALSE(Installer::isUserWritableInstall(QString()));
+    const QString program = install + QStringLiteral("/bin/dockhaven");
+    TestFiles::writeAll(program, "program");
+    EXPECT_TRUE(Installer::isUserWritableInstall(install, program));
+    // A folder that does not hold the running program is not its install.
+    EXPECT_FALSE(Installer::isUserWritableInstall(install, home.filePath(QStringLiteral("elsewhere/dockhaven"))));
+    EXPECT_FALSE(Installer::isUserWritableInstall(install + QStringLiteral("/bin"), home.filePath(QStringLiteral("dockhaven-other"))));
+    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("/usr"), QStringLiteral("/usr/bin/env")));
+    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("/usr/lib/dockhaven"), program));
+    EXPECT_FALSE(Installer::isUserWritableInstall(home.filePath(QStringLiteral("missing")), program));
+    EXPECT_FALSE(Installer::isUserWritableInstall(QStringLiteral("relative/folder"), program));
+    EXPECT_FALSE(Installer::isUserWritableInstall(QString(), program));
 }
 
 TEST(Installer, ReplacesTheInstallAsAWhole) {
