@@ -1,4 +1,4 @@
-#include "FakeDockTile.h"
+#include "tests/support/app/FakeDockTile.h"
 
 #include "UpdateBanner/UpdateBanner.h"
 #include "UpdateBanner/UpdateBannerHost.h"

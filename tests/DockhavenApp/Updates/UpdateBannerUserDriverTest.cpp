@@ -6,8 +6,8 @@
 #include "UpdateBanner/UpdateBannerHost.h"
 #include "UpdateBanner/UpdateBannerView.h"
 
-#include "tests/Platform/SoftwareUpdate/UpdateFixtures.h"
-#include "tests/UpdateBanner/FakeDockTile.h"
+#include "tests/support/updates/UpdateFixtures.h"
+#include "tests/support/app/FakeDockTile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/https/HttpsTestServer.h"
 

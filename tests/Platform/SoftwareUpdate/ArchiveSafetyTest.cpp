@@ -1,4 +1,4 @@
-#include "UpdateFixtures.h"
+#include "tests/support/updates/UpdateFixtures.h"
 
 #include "Platform/SoftwareUpdate/Extractor.h"
 #include "Platform/SoftwareUpdate/Installer.h"

@@ -1,4 +1,4 @@
-#include "UpdateFixtures.h"
+#include "tests/support/updates/UpdateFixtures.h"
 
 #include "Platform/SoftwareUpdate/Feed.h"
 #include "Platform/SoftwareUpdate/NetworkTransport.h"
