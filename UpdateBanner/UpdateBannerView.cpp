@@ -354,11 +354,24 @@ void UpdateBannerView::setShowNotes(bool show) {
 }
 
 void UpdateBannerView::joinKeyboardNavigation() {
-    QWidget* previous = nullptr;
-    for (QPushButton* b : buttons_) {
-        if (previous) {
-            QWidget::setTabOrder(previous, b);
+    if (buttons_.isEmpty()) {
+        return;
+    }
+    // The window's own focus chain, then the bar's buttons put in front of it.
+    QList<QWidget*> others;
+    QWidget* start = window();
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus && !isAncestorOf(w) && !others.contains(w)) {
+            others.append(w);
         }
-        previous = b;
+    }
+    QList<QWidget*> order(buttons_.cbegin(), buttons_.cend());
+    order += others;
+    QWidget* previous = nullptr;
+    for (QWidget* next : order) {
+        if (previous) {
+            QWidget::setTabOrder(previous, next);
+        }
+        previous = next;
     }
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -60,6 +62,25 @@ TEST_F(UpdateBannerHostTest, PutsTheBarAtTheTopOfATitledWindowsContent) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(banner.host().bar());
     EXPECT_EQ(window->findChildren<UpdateBannerView*>().size(), 0);
+}
+
+TEST_F(UpdateBannerHostTest, TheBarsButtonsComeFirstInTheKeyboardOrder) {
+    auto window = appWindow();
+    auto* field = new QLineEdit(window.get());
+    window->layout()->addWidget(field);
+    activate(window.get());
+    banner.show(offer(), [](UpdateBannerChoice) {});
+    const auto buttons = banner.host().bar()->buttons();
+    ASSERT_EQ(buttons.size(), 4);
+    for (int i = 0; i + 1 < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i]->nextInFocusChain(), buttons[i + 1]);
+    }
+    QWidget* after = buttons.last()->nextInFocusChain();
+    while (after && !(after->focusPolicy() & Qt::TabFocus)) {
+        after = after->nextInFocusChain();
+    }
+    EXPECT_EQ(after, field);
+    banner.choose(UpdateBannerChoice::later);
 }
 
 TEST_F(UpdateBannerHostTest, LaysTheBarOverAFramelessWindowFullWidth) {
