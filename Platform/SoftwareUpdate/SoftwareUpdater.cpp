@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
 #include <QRegularExpression>
@@ -533,7 +534,11 @@ void SoftwareUpdater::install() {
         return;
     }
     const auto staged = *staged_;
-    const auto failure = Installer::replaceInstall(staged.second, host_.installFolder);
+    // An update without the program where the running one is would leave nothing to start.
+    const QString program = QDir(host_.installFolder).relativeFilePath(host_.executablePath);
+    const bool holdsProgram = QFileInfo(staged.second + u'/' + program).isFile();
+    const auto failure = holdsProgram ? Installer::replaceInstall(staged.second, host_.installFolder)
+                                      : std::optional(updateText("the update does not hold %1").arg(program));
     QDir(QFileInfo(staged.second).path()).removeRecursively();
     staged_.reset();
     if (failure) {

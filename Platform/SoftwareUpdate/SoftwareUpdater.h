@@ -55,8 +55,9 @@ struct UpdaterEnvironment {
 struct SystemUpdaterParts;
 
 // The updater: checks the feed on a schedule and when asked, and walks a found update through
-// download, signature check, extraction and install, telling the user driver each step. Lives
-// on the main thread.
+// download, signature check, extraction and install, telling the user driver each step. An
+// update's archive holds the whole install folder's contents at its root (so "bin/dockhaven"
+// for an install whose program is <install>/bin/dockhaven). Lives on the main thread.
 class SoftwareUpdater : public QObject {
     Q_OBJECT
 public:

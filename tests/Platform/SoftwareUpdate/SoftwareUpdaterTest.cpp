@@ -312,6 +312,23 @@ TEST_F(SoftwareUpdaterTest, InstallsASignedUpdateAndRelaunches) {
     EXPECT_TRUE(cacheEntries().isEmpty()) << cacheEntries().join(u',').toStdString();
 }
 
+TEST_F(SoftwareUpdaterTest, RefusesToInstallAnUpdateWithoutTheProgram) {
+    const QByteArray elsewhere = makeArchive({{"dockhaven/", ArchiveEntry::Kind::folder},
+                                              {"dockhaven/bin/dockhaven", ArchiveEntry::Kind::file, "new", {}, 0755}});
+    publish(elsewhere, key.sign(elsewhere));
+    updater().checkForUpdates();
+    ASSERT_TRUE(waitFor("found"));
+    driver.foundReply(UpdateChoice::install);
+    ASSERT_TRUE(waitFor("ready"));
+    driver.readyReply(UpdateChoice::install);
+    ASSERT_EQ(driver.calls.last(), u"error");
+    EXPECT_EQ(driver.error->code, UpdateError::Code::installFailed);
+    EXPECT_EQ(TestFiles::readAll(install + QStringLiteral("/bin/dockhaven")), "old");
+    EXPECT_TRUE(relaunchedExecutable.isEmpty());
+    driver.acknowledgement();
+    EXPECT_TRUE(cacheEntries().isEmpty());
+}
+
 TEST_F(SoftwareUpdaterTest, AnUpdatePutOffWhenReadyIsOfferedAsDownloaded) {
     updater().checkForUpdates();
     ASSERT_TRUE(waitFor("found"));
