@@ -46,8 +46,13 @@ class FakeQuitter final : public HolderQuitting {
 public:
     QSet<std::int32_t> stays;
     QStringList log;
+    // Called for each holder asked to quit, so the test can let it go.
+    std::function<void(std::int32_t pid)> onQuit;
     bool quitApp(const Holder& holder) override {
         log.append(QStringLiteral("quitApp %1").arg(holder.pid));
+        if (onQuit) {
+            onQuit(holder.pid);
+        }
         return true;
     }
     void showApp(const Holder& holder) override { log.append(QStringLiteral("showApp %1").arg(holder.pid)); }
