@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Platform::fillText;
 using Platform::TextArgument;
 
@@ -45,4 +47,28 @@ TEST_F(TextFillTest, fillsInOnePassAndNeverRescansInsertedText) {
 TEST_F(TextFillTest, integersFollowTheLocale) {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(fillText(QStringLiteral("%lld Dateien"), {std::int64_t{1234567}}), QStringLiteral("1.234.567 Dateien"));
+}
+
+TEST_F(TextFillTest, localesThatGroupFromFiveDigitsGroupEveryLongerNumber) {
+    QLocale::setDefault(QLocale(QStringLiteral("es_ES")));
+    const struct {
+        std::int64_t value;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {1234, "1234"},
+        {-1234, "-1234"},
+        {12345, "12.345"},
+        {1234567, "1.234.567"},
+        {-1234567, "-1.234.567"},
+        {1234567890, "1.234.567.890"},
+        {std::numeric_limits<std::int64_t>::max(), "9.223.372.036.854.775.807"},
+        {std::numeric_limits<std::int64_t>::min(), "-9.223.372.036.854.775.808"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::localizedInteger(c.value), QString::fromUtf8(c.expected)) << c.value;
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(Platform::localizedInteger(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(Platform::localizedInteger(1234), QStringLiteral("1,234"));
 }
