@@ -78,7 +78,7 @@ struct AppModel::EjectAllRun {
 };
 
 AppModel::Deps::Deps(EjectFlow flow, FileLookup fileLookup)
-    : flow(std::move(flow)), fileLookup(std::move(fileLookup)), systemLog(&writeSystemLog), words(ModelWords::plain()) {}
+    : flow(std::move(flow)), fileLookup(std::move(fileLookup)), systemLog(&writeSystemLog), words(ModelWords::app()) {}
 
 AppModel::Deps AppModel::Deps::production(Desktop desktop) {
     auto source = std::make_shared<ProcfsSource>();
@@ -113,7 +113,10 @@ AppModel::Deps AppModel::Deps::production(Desktop desktop) {
     deps.defaults = std::make_shared<Platform::Defaults>();
     deps.announcer = desktop.announcer;
     deps.toast = desktop.toast;
-    deps.loginItem = desktop.loginItem ? desktop.loginItem : std::make_shared<NoLoginItem>();
+    deps.loginItem = desktop.loginItem;
+    if (!deps.loginItem) {
+        deps.loginItem = std::make_shared<Platform::XdgAutostartLoginItem>();
+    }
     deps.findApp = desktop.findApp;
     if (!deps.findApp) {
         deps.findApp = [quitter](const Holder& holder) {
@@ -139,15 +142,15 @@ AppModel::AppModel(bool live, Deps deps, QObject* parent) : QObject(parent), liv
     if (!deps_.clock) {
         deps_.clock = std::make_shared<Platform::BootClock>();
     }
-    const ModelWords plain = ModelWords::plain();
+    const ModelWords words = ModelWords::app();
     if (!deps_.words.sentence) {
-        deps_.words.sentence = plain.sentence;
+        deps_.words.sentence = words.sentence;
     }
     if (!deps_.words.ejectAllSummary) {
-        deps_.words.ejectAllSummary = plain.ejectAllSummary;
+        deps_.words.ejectAllSummary = words.ejectAllSummary;
     }
     if (!deps_.words.inUseSentence) {
-        deps_.words.inUseSentence = plain.inUseSentence;
+        deps_.words.inUseSentence = words.inUseSentence;
     }
     rules_ = new DriveRulesController(live_, std::move(deps_.rulesServices), this);
 
@@ -876,7 +879,7 @@ void AppModel::setLaunchAtLogin(bool on) {
     if (!deps_.loginItem) {
         return;
     }
-    const std::optional<QString> error = on ? deps_.loginItem->registerItem() : deps_.loginItem->unregisterItem();
+    const std::optional<QString> error = on ? deps_.loginItem->enable() : deps_.loginItem->disable();
     if (error && deps_.systemLog) {
         deps_.systemLog(QStringLiteral("Launch at login: ") + *error);
     }

@@ -3,7 +3,6 @@
 #include "DockhavenApp/Model/Busy.h"
 #include "DockhavenApp/Model/DriveDisplay.h"
 #include "DockhavenApp/Model/DriveState.h"
-#include "DockhavenApp/Model/LoginItem.h"
 #include "DockhavenApp/Model/ModelWords.h"
 #include "DockhavenApp/Model/ModelWorkers.h"
 #include "DockhavenApp/Model/MountEvents.h"
@@ -20,6 +19,7 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/Announcer.h"
+#include "Platform/Desktop/LoginItem.h"
 
 #include <QHash>
 #include <QList>
@@ -61,14 +61,14 @@ public:
             AppLookup appLookup;
             // A regular app of the holder's runs; otherwise the holder's own app identity says so.
             FindApp findApp;
-            // No login item otherwise.
-            std::shared_ptr<LoginItemService> loginItem;
+            // The XDG autostart entry otherwise.
+            std::shared_ptr<Platform::LoginItem> loginItem;
             // Silent otherwise.
             std::shared_ptr<Platform::Announcer> announcer;
             std::shared_ptr<ToastShowing> toast;
             // Opens one of the app's windows by its identifier; nothing otherwise.
             std::function<void(const QString& windowId)> openWindow;
-            // The plain stand-ins otherwise.
+            // The app's display and lookup words otherwise.
             ModelWords words;
         };
 
@@ -90,7 +90,7 @@ public:
         std::shared_ptr<Platform::Defaults> defaults;
         std::shared_ptr<Platform::Announcer> announcer;
         std::shared_ptr<ToastShowing> toast;
-        std::shared_ptr<LoginItemService> loginItem;
+        std::shared_ptr<Platform::LoginItem> loginItem;
         FindApp findApp;
         std::function<void(const QString& windowId)> openWindow;
         // One line for the system log.

@@ -17,7 +17,6 @@ struct ModelWords {
     // What a lookup found.
     std::function<QString(const LookupResult&)> inUseSentence;
 
-    // Plain stand-ins: the drive's name and the verdict, the number of drives, the number of
-    // groups.
-    static ModelWords plain();
+    // The app's own: DisplayWords and LookupWords.
+    static ModelWords app();
 };

@@ -1,5 +1,7 @@
+#include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenKit/Eject/DAStatus.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
+#include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QSignalSpy>
@@ -408,4 +410,27 @@ TEST(AppModelBackup, stopBackupLeavesANoteAndDoesNotEject) {
                                             "Machine menu, or wait for it to finish."));
         EXPECT_TRUE(h.ejector->calls.isEmpty());
     }
+}
+
+TEST(AppModelEject, speaksTheAppsOwnWordsByDefault) {
+    Harness h;
+    AppModel::Deps deps = h.deps();
+    deps.words = {};
+    AppModel model(false, std::move(deps));
+    const DriveReport report = reportOf(stick, DriveVerdict::ejected());
+    model.apply(report, true);
+    EXPECT_EQ(h.announced(), QStringList{DisplayWords::sentence(report)});
+    EXPECT_EQ(h.toast->texts, QStringList{DisplayWords::sentence(report)});
+}
+
+TEST(AppModelBackup, theNotesAreTranslated) {
+    Harness h;
+    const auto model = h.listed({stick});
+    const SpanishWords spanish;
+    h.stopAccepted = false;
+    model->stopBackup(stick);
+    h.workers->runAll();
+    EXPECT_EQ(model->state(stick.id)->note, QStringLiteral("El sistema no dejó que Dockhaven detuviera la copia de "
+                                                           "seguridad. Detenla desde el menú de Time Machine o espera "
+                                                           "a que termine."));
 }

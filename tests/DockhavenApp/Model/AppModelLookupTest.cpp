@@ -251,7 +251,7 @@ TEST(AppModelSettings, launchAtLoginMirrorsTheLoginItemAndLogsAFailure) {
             const auto model = h.model(live);
             EXPECT_EQ(model->launchAtLogin(), c.enabledBefore);
             model->setLaunchAtLogin(c.on);
-            EXPECT_EQ(h.loginItem->calls, QStringList({c.on ? "register" : "unregister"}));
+            EXPECT_EQ(h.loginItem->calls, QStringList({c.on ? "enable" : "disable"}));
             EXPECT_EQ(model->launchAtLogin(), c.shown);
             EXPECT_EQ(h.logLines, c.error ? QStringList({QStringLiteral("Launch at login: ") + *c.error}) : QStringList());
         }

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "DockhavenApp/Model/LoginItem.h"
+#include "Platform/Desktop/LoginItem.h"
 
 #include <QStringList>
 
 // A login item in memory. `error` fails every change with that text; `needsApproval` accepts a
 // registration that then stays off, as a system that asks the user first would.
-class FakeLoginItem final : public LoginItemService {
+class FakeLoginItem final : public Platform::LoginItem {
 public:
     bool isEnabled() const override { return enabled; }
-    std::optional<QString> registerItem() override {
-        calls.append(QStringLiteral("register"));
+    std::optional<QString> enable() override {
+        calls.append(QStringLiteral("enable"));
         if (error) {
             return error;
         }
         enabled = !needsApproval;
         return std::nullopt;
     }
-    std::optional<QString> unregisterItem() override {
-        calls.append(QStringLiteral("unregister"));
+    std::optional<QString> disable() override {
+        calls.append(QStringLiteral("disable"));
         if (error) {
             return error;
         }
