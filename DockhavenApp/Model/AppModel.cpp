@@ -38,18 +38,6 @@ void writeSystemLog(const QString& line) {
     qWarning("%s", text.constData());
 }
 
-// A worker's sleep that ends early once the program is quitting, so no eject holds up the end.
-EjectFlow::Sleep quittableSleep(std::shared_ptr<Platform::Clock> clock) {
-    return [clock](double seconds) {
-        constexpr double slice = 0.1;
-        while (seconds > 0 && !Platform::Async::isQuitting()) {
-            const double step = std::min(seconds, slice);
-            clock->sleep(step);
-            seconds -= step;
-        }
-    };
-}
-
 // A file URL that names a file of this computer: a host other than this one's (file://etc/x)
 // would otherwise be looked up as the local path after it.
 bool isLocalFileURL(const QUrl& url) {
@@ -80,6 +68,17 @@ struct AppModel::EjectAllRun {
 AppModel::Deps::Deps(EjectFlow flow, FileLookup fileLookup)
     : flow(std::move(flow)), fileLookup(std::move(fileLookup)), systemLog(&writeSystemLog), words(ModelWords::app()) {}
 
+EjectFlow::Sleep AppModel::Deps::workerSleep(std::shared_ptr<Platform::Clock> clock) {
+    return [clock](double seconds) {
+        constexpr double slice = 0.1;
+        while (seconds > 0 && !Platform::Async::isQuitting()) {
+            const double step = std::min(seconds, slice);
+            clock->sleep(step);
+            seconds -= step;
+        }
+    };
+}
+
 AppModel::Deps AppModel::Deps::production(Desktop desktop) {
     auto source = std::make_shared<ProcfsSource>();
     const AppLookup appLookup = desktop.appLookup ? desktop.appLookup : processNameAppLookup(source);
@@ -91,10 +90,10 @@ AppModel::Deps AppModel::Deps::production(Desktop desktop) {
     auto clock = std::make_shared<Platform::BootClock>();
     const std::uint32_t uid = ::getuid();
 
-    EjectFlow flow(scanner, makeSystemEjector(scanner), quitter, uid, quittableSleep(clock),
+    EjectFlow flow(scanner, makeSystemEjector(scanner), quitter, uid, workerSleep(clock),
                    [] { return TimeMachine::status(); });
     flow.onMain = &Platform::Async::hopToMain;
-    FileLookup fileLookup(scanner, quitter, uid, quittableSleep(clock), FileLookup::defaultLimit, 10);
+    FileLookup fileLookup(scanner, quitter, uid, workerSleep(clock), FileLookup::defaultLimit, 10);
     fileLookup.onMain = &Platform::Async::hopToMain;
 
     Deps deps(std::move(flow), std::move(fileLookup));

@@ -75,6 +75,9 @@ public:
         // This machine's: procfs, udisks2, the backup tool, the boot clock, the user's defaults
         // and history file, the mount table's events, the program's worker pool.
         static Deps production(Desktop desktop = {});
+        // The eject flow's and the file lookup's sleep on the clock; it ends early once the
+        // program is quitting, so no eject holds up the end.
+        static EjectFlow::Sleep workerSleep(std::shared_ptr<Platform::Clock> clock);
 
         EjectFlow flow;
         FileLookup fileLookup;
