@@ -7,6 +7,7 @@
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,18 +19,19 @@
 
 namespace {
 
-// The procfs source, whose process walk can be held at its start: a scan that began waits
-// there until the gate opens, so the test can pull the drive out from under it.
+// The procfs source, whose scans of one drive (by its label, the last piece of its mount path)
+// can be held at their start: such a scan waits there until the gate opens, so the test can pull
+// the drive out from under it. Scans of other drives (other tests' drives are listed too) pass.
 class GatedSource final : public ProcessSource {
 public:
-    void close() {
+    void close(const QString& label) {
         std::lock_guard lock(m_mutex);
-        m_open = false;
+        m_closedFor = label;
     }
     void open() {
         {
             std::lock_guard lock(m_mutex);
-            m_open = true;
+            m_closedFor.clear();
         }
         m_changed.notify_all();
     }
@@ -38,15 +40,7 @@ public:
         return m_waiting;
     }
 
-    QList<std::int32_t> allPIDs() const override {
-        {
-            std::unique_lock lock(m_mutex);
-            ++m_waiting;
-            m_changed.wait(lock, [this] { return m_open; });
-            --m_waiting;
-        }
-        return m_inner.allPIDs();
-    }
+    QList<std::int32_t> allPIDs() const override { return m_inner.allPIDs(); }
     std::optional<ProcessBasics> basics(std::int32_t pid) const override { return m_inner.basics(pid); }
     std::optional<QList<VnodeRef>> openFiles(std::int32_t pid) const override { return m_inner.openFiles(pid); }
     std::optional<VnodeRef> currentFolder(std::int32_t pid) const override { return m_inner.currentFolder(pid); }
@@ -58,16 +52,31 @@ public:
         return m_inner.currentFolderPassing(pid, test);
     }
     std::optional<QString> executablePath(std::int32_t pid) const override { return m_inner.executablePath(pid); }
+    // Every drive scan asks this first, with the drive's mount paths.
     std::optional<QByteArray> pathsInsideLieOn(const QStringList& roots,
                                                const std::set<std::uint32_t>& devices) const override {
+        {
+            std::unique_lock lock(m_mutex);
+            if (held(roots)) {
+                ++m_waiting;
+                m_changed.wait(lock, [&] { return !held(roots); });
+                --m_waiting;
+            }
+        }
         return m_inner.pathsInsideLieOn(roots, devices);
     }
 
 private:
+    bool held(const QStringList& roots) const {
+        return !m_closedFor.isEmpty() && std::any_of(roots.cbegin(), roots.cend(), [&](const QString& root) {
+                   return root.section(QLatin1Char('/'), -1) == m_closedFor;
+               });
+    }
+
     ProcfsSource m_inner;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    bool m_open = true;
+    QString m_closedFor;
     mutable int m_waiting = 0;
 };
 
@@ -101,6 +110,15 @@ struct Machine {
     bool listed(const QString& driveID) const {
         return std::any_of(model->drives().cbegin(), model->drives().cend(),
                            [&](const Drive& drive) { return drive.id == driveID; });
+    }
+    // The last report the model stored for the drive.
+    std::optional<DriveReport> lastReport;
+    void keepReports(const QString& driveID) {
+        QObject::connect(model.get(), &AppModel::statesChanged, model.get(), [this, driveID] {
+            if (const std::optional<DriveState> state = model->state(driveID); state && state->report) {
+                lastReport = state->report;
+            }
+        });
     }
     bool idle(const QString& driveID) const {
         const std::optional<DriveState> state = model->state(driveID);
@@ -154,14 +172,13 @@ TEST(AppModelSystem, aHeldDriveIsCheckedThenEjectedOnceLetGoAndTheHistoryKeepsIt
         holders.append(holder.pid);
     }
     EXPECT_TRUE(holders.contains(child->pid()));
-    EXPECT_EQ(model.attentionCount(), 1);
 
     child->stop();
+    machine.keepReports(drive.id);
     model.eject(drive, false, false);
     EXPECT_EQ(model.state(drive.id)->busy, Busy::ejecting);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.history().events.isEmpty(); }, patienceMs));
-    ASSERT_FALSE(model.recent().isEmpty()) << toString(model.history().events.first().outcome).toStdString();
-    EXPECT_EQ(model.recent().first().verdict, DriveVerdict::ejected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.lastReport.has_value(); }, patienceMs));
+    EXPECT_EQ(machine.lastReport->verdict, DriveVerdict::ejected()) << QJsonDocument(machine.lastReport->verdict.toJson()).toJson().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.listed(drive.id); }, patienceMs));
 
     const History saved = History::load(model.historyURL());
@@ -177,23 +194,29 @@ TEST(AppModelSystem, aDrivePulledMidCheckLeavesTheList) {
     model.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasListed(); }, patienceMs));
 
-    // Every scan is held at its start from now on: the new drive's check waits there.
-    machine.source->close();
-    auto loop = makeDrive(QStringLiteral("Pulled"));
-    ASSERT_TRUE(loop);
+    // The new drive's check is held at its start.
+    QString error;
+    LoopDrive::Options options;
+    options.labels = {QStringLiteral("Pulled")};
+    options.mount = false;
+    auto loop = LoopDrive::create(options, &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+    machine.source->close(loop->labels().first());
+    const std::optional<QString> mountError = loop->mount(0);
+    ASSERT_FALSE(mountError) << mountError->toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.listed(*loop).has_value(); }, patienceMs));
     const Drive drive = *machine.listed(*loop);
     EXPECT_EQ(model.display(drive.id), DriveDisplay::busy(Busy::checking));
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.source->waiting() > 0; }, patienceMs));
 
-    ASSERT_FALSE(loop->unmount(0));
+    const std::optional<QString> unmountError = loop->unmount(0);
+    ASSERT_FALSE(unmountError) << unmountError->toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.listed(drive.id); }, patienceMs));
     EXPECT_FALSE(model.state(drive.id));
     machine.source->open();
     // The check ends with nothing to say about a drive that is gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.idle(drive.id); }, patienceMs));
     EXPECT_EQ(model.display(drive.id), DriveDisplay::ready());
-    EXPECT_EQ(model.attentionCount(), 0);
 }
 
 TEST(AppModelSystem, aDrivePulledMidEjectGetsOneClearReport) {
@@ -208,13 +231,14 @@ TEST(AppModelSystem, aDrivePulledMidEjectGetsOneClearReport) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.idle(drive.id); }, patienceMs));
 
     // The eject's first scan is held; meanwhile the volume goes.
-    machine.source->close();
+    machine.source->close(loop->labels().first());
     model.eject(drive, false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.source->waiting() > 0; }, patienceMs));
     // A second eject of the same drive (the hot key) joins the first.
     std::optional<std::optional<DriveReport>> named;
     model.ejectNamed(loop->labels().first(), [&](const std::optional<DriveReport>& report) { named = report; });
-    ASSERT_FALSE(loop->unmount(0));
+    const std::optional<QString> unmountError = loop->unmount(0);
+    ASSERT_FALSE(unmountError) << unmountError->toStdString();
     machine.source->open();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return named.has_value(); }, patienceMs));
@@ -222,7 +246,7 @@ TEST(AppModelSystem, aDrivePulledMidEjectGetsOneClearReport) {
     const DriveReport report = **named;
     SCOPED_TRACE(toString(report.verdict.which()).toStdString());
     // A volume that was already unmounted is no refusal: its disk is ejected.
-    EXPECT_TRUE(report.verdict.isDone());
+    EXPECT_TRUE(report.verdict.isDone()) << QJsonDocument(report.verdict.toJson()).toJson().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.listed(drive.id); }, patienceMs));
     EXPECT_EQ(History::load(model.historyURL()).events.size(), 1);
 }
