@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,4 +250,35 @@ TEST(AppModelSystem, aDrivePulledMidEjectGetsOneClearReport) {
     EXPECT_TRUE(report.verdict.isDone()) << QJsonDocument(report.verdict.toJson()).toJson().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.listed(drive.id); }, patienceMs));
     EXPECT_EQ(History::load(model.historyURL()).events.size(), 1);
+}
+
+TEST(AppModelSystem, aRenamedDriveIsListedUnderItsNewName) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    Machine machine;
+    AppModel& model = *machine.model;
+    model.start();
+    auto loop = makeDrive(QStringLiteral("OldName"));
+    ASSERT_TRUE(loop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return machine.listed(*loop).has_value(); }, patienceMs));
+    const QString newLabel = LoopDrive::labelPrefix() + QStringLiteral("NewName");
+
+    const QString device = QStringLiteral("/dev/") + loop->blockNames().value(0);
+    QProcess relabel;
+    relabel.start(QStringLiteral("e2label"), {device, newLabel});
+    ASSERT_TRUE(relabel.waitForFinished(10'000));
+    ASSERT_EQ(relabel.exitCode(), 0) << relabel.readAllStandardError().toStdString();
+    // e2label renames a mounted file system through the kernel, which tells udev nothing; tools
+    // that write the device (fatlabel) make udev announce a change, as this does.
+    QProcess trigger;
+    trigger.start(QStringLiteral("udevadm"),
+                  {QStringLiteral("trigger"), QStringLiteral("--action=change"), QStringLiteral("--settle"), device});
+    ASSERT_TRUE(trigger.waitForFinished(10'000));
+    ASSERT_EQ(trigger.exitCode(), 0) << trigger.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<Drive> drive = machine.listed(*loop);
+            return drive && drive->displayName() == newLabel;
+        },
+        patienceMs));
 }
