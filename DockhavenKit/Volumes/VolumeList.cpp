@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 namespace VolumeList {
 
@@ -19,6 +20,24 @@ std::uint64_t capacity(const std::optional<std::int64_t>& value) {
 QString lastPathComponent(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// The identity of every disk the drive's volumes name, each once.
+QList<Platform::DiskIdentity> identities(Platform::DiskSession& session, const Drive& drive) {
+    QList<Platform::DiskIdentity> found;
+    QSet<QString> asked;
+    for (const DriveVolume& volume : drive.volumes) {
+        for (const std::optional<QString>& name : {volume.bsdName, volume.wholeDisk, volume.physicalDisk}) {
+            if (!name || asked.contains(*name)) {
+                continue;
+            }
+            asked.insert(*name);
+            if (std::optional<Platform::DiskIdentity> identity = session.identity(*name)) {
+                found.append(std::move(*identity));
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -38,7 +57,13 @@ QList<Drive> drives(Platform::VolumeFactsSource& facts, const VolumeFilter& filt
             kept.append(std::move(*listed));
         }
     }
-    return group(kept);
+    QList<Drive> drives = group(kept);
+    if (session) {
+        for (Drive& drive : drives) {
+            drive.diskIdentities = identities(*session, drive);
+        }
+    }
+    return drives;
 }
 
 std::optional<DriveVolume> volume(Platform::VolumeFactsSource& facts, const Platform::MountEntry& mount,

@@ -57,15 +57,38 @@ public:
         facts.removableMedia = m_blocks.isRemovableMedia(disk);
         facts.udev = udevDevice(disk);
         if (!facts.isLoop) {
-            facts.udisks = UdisksDrive::ofBlockDevice(disk);
+            facts.udisks = udisksDrive(disk);
         }
         return *m_disks.insert(disk, facts);
     }
 
+    // The disk under the name as it is now, with the drive udisks2 puts that disk on (a loop
+    // device has none).
+    std::optional<DiskIdentity> identity(const QString& bsdName) {
+        std::optional<DiskIdentity> identity = DiskIdentity::read(m_blocks, m_udev.get(), bsdName);
+        const std::optional<QString> whole = m_blocks.wholeDisk(bsdName);
+        if (identity && whole && !m_blocks.isLoop(*whole)) {
+            if (const std::optional<UdisksDrive> drive = udisksDrive(*whole)) {
+                identity->driveId = drive->id;
+                identity->serial = drive->serial;
+            }
+        }
+        return identity;
+    }
+
 private:
+    std::optional<UdisksDrive> udisksDrive(const QString& disk) {
+        const auto known = m_drives.constFind(disk);
+        if (known != m_drives.constEnd()) {
+            return known.value();
+        }
+        return *m_drives.insert(disk, UdisksDrive::ofBlockDevice(disk));
+    }
+
     BlockDevices m_blocks;
     std::unique_ptr<UdevContext> m_udev;
     QHash<QString, DiskFacts> m_disks;
+    QHash<QString, std::optional<UdisksDrive>> m_drives;
 };
 
 namespace {
@@ -84,6 +107,7 @@ public:
     std::optional<QString> physicalDisk(const QString& wholeDisk) override {
         return m_listing->blocks().physicalDisk(wholeDisk);
     }
+    std::optional<DiskIdentity> identity(const QString& bsdName) override { return m_listing->identity(bsdName); }
 
 private:
     std::shared_ptr<SystemVolumeFacts::Listing> m_listing;

@@ -77,6 +77,8 @@ std::optional<UdisksDrive> UdisksDrive::ofBlockDevice(const QString& kernelName)
     drive.mediaRemovable = values->value(QStringLiteral("MediaRemovable")).toBool();
     drive.ejectable = values->value(QStringLiteral("Ejectable")).toBool();
     drive.connectionBus = values->value(QStringLiteral("ConnectionBus")).toString();
+    drive.id = values->value(QStringLiteral("Id")).toString();
+    drive.serial = values->value(QStringLiteral("Serial")).toString();
     return drive;
 }
 
