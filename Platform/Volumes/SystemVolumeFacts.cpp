@@ -37,8 +37,16 @@ public:
     const BlockDevices& blocks() const { return m_blocks; }
     const UdevContext* udev() const { return m_udev.get(); }
 
-    std::optional<UdevBlockDevice> udevDevice(const QString& name) const {
-        return m_udev ? m_udev->blockDevice(name) : std::nullopt;
+    // Several mounts of one device (bind mounts) ask after it once.
+    std::optional<UdevBlockDevice> udevDevice(const QString& name) {
+        if (!m_udev) {
+            return std::nullopt;
+        }
+        const auto known = m_udevDevices.constFind(name);
+        if (known != m_udevDevices.constEnd()) {
+            return known.value();
+        }
+        return *m_udevDevices.insert(name, m_udev->blockDevice(name));
     }
 
     // The facts of the disk under a kernel block name: its physical disk, else its whole disk,
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<UdevContext> m_udev;
     QHash<QString, DiskFacts> m_disks;
     QHash<QString, std::optional<UdisksDrive>> m_drives;
+    QHash<QString, std::optional<UdevBlockDevice>> m_udevDevices;
 };
 
 namespace {
