@@ -1,5 +1,6 @@
 #include "Platform/Disks/UDisksDiskActions.h"
 
+#include "Platform/Bus/SystemBus.h"
 #include "Platform/DeviceNumber.h"
 #include "Platform/Volumes/BlockDevices.h"
 #include "Platform/Volumes/UdevContext.h"
@@ -420,7 +421,7 @@ UDisksDiskActions::UDisksDiskActions(InUseProbe stillInUse) : m_stillInUse(std::
 }
 
 std::unique_ptr<DiskActionSession> UDisksDiskActions::createSession() {
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = SystemBus::connection();
     if (!bus.isConnected()) {
         return nullptr;
     }
