@@ -40,9 +40,11 @@ bool isNumber(const char* name) {
 
 constexpr size_t maxSmallFile = 1u << 20;
 
-// Reads a small procfs file whole (up to a little past maxSmallFile). Procfs answers such files in one read; the loop covers the
-// rest. None when it cannot be opened or read.
-std::optional<std::string> readSmallFileAt(int dirFd, const char* path) {
+// Reads a small procfs file whole (up to a little past maxSmallFile); the loop covers files
+// longer than one read. A file the kernel renders in one piece at its first read (`oneRender`:
+// a process's stat and status) has ended when a read comes back short, which saves the read
+// that would only say so. None when it cannot be opened or read.
+std::optional<std::string> readSmallFileAt(int dirFd, const char* path, bool oneRender = false) {
     const FileDescriptor fd(::openat(dirFd, path, O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         return std::nullopt;
@@ -61,7 +63,7 @@ std::optional<std::string> readSmallFileAt(int dirFd, const char* path) {
             return text;
         }
         text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > maxSmallFile) {
+        if (text.size() > maxSmallFile || (oneRender && static_cast<size_t>(n) < sizeof buffer)) {
             return text;
         }
     }
@@ -273,7 +275,7 @@ std::optional<QByteArray> executable(std::int32_t pid) {
 }
 
 std::optional<StatFields> statAt(int processFolder) {
-    const std::optional<std::string> text = readSmallFileAt(processFolder, "stat");
+    const std::optional<std::string> text = readSmallFileAt(processFolder, "stat", true);
     if (!text) {
         return std::nullopt;
     }
@@ -281,7 +283,7 @@ std::optional<StatFields> statAt(int processFolder) {
 }
 
 std::optional<std::uint32_t> effectiveUidAt(int processFolder) {
-    const std::optional<std::string> text = readSmallFileAt(processFolder, "status");
+    const std::optional<std::string> text = readSmallFileAt(processFolder, "status", true);
     if (!text) {
         return std::nullopt;
     }
