@@ -23,8 +23,11 @@ bool sameWhenKnown(const std::optional<T>& listed, const std::optional<T>& now) 
     return !listed || listed == now;
 }
 
-bool sameWhenKnown(const QString& listed, const QString& now) {
-    return listed.isEmpty() || listed == now;
+// For what udev and udisks2 say: either may not be asked at one of the two reads (not
+// reachable, not yet told of a new disk), and that alone says nothing of the disk; the disk
+// sequence and the loop facts come from the kernel and stay strict.
+bool sameWhenBothKnown(const QString& listed, const QString& now) {
+    return listed.isEmpty() || now.isEmpty() || listed == now;
 }
 
 bool sameWhenKnown(const QByteArray& listed, const QByteArray& now) {
@@ -35,8 +38,8 @@ bool sameWhenKnown(const QByteArray& listed, const QByteArray& now) {
 
 bool DiskIdentity::sameDisk(const DiskIdentity& listed, const DiskIdentity& now) {
     return listed.kernelName == now.kernelName && sameWhenKnown(listed.diskSequence, now.diskSequence) &&
-           sameWhenKnown(listed.driveId, now.driveId) && sameWhenKnown(listed.serial, now.serial) &&
-           sameWhenKnown(listed.partitionTableUuid, now.partitionTableUuid) &&
+           sameWhenBothKnown(listed.driveId, now.driveId) && sameWhenBothKnown(listed.serial, now.serial) &&
+           sameWhenBothKnown(listed.partitionTableUuid, now.partitionTableUuid) &&
            sameWhenKnown(listed.backingFile, now.backingFile) &&
            sameWhenKnown(listed.backingDevice, now.backingDevice) &&
            sameWhenKnown(listed.backingInode, now.backingInode);

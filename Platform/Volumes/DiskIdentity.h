@@ -33,7 +33,8 @@ struct DiskIdentity {
     friend bool operator==(const DiskIdentity&, const DiskIdentity&) = default;
 
     // Whether the disk read `now` is still the disk that was `listed`: the same kernel name, and
-    // every fact known when it was listed unchanged (a fact missing now counts as changed).
+    // every fact known when it was listed unchanged. A kernel fact missing now counts as changed
+    // (the image was detached); udev's and udisks2's are compared only when both reads have them.
     static bool sameDisk(const DiskIdentity& listed, const DiskIdentity& now);
 
     // The sysfs, udev and loop facts of a block device as they are now; none when sysfs knows
