@@ -39,6 +39,28 @@ std::optional<Platform::Dissenter> await(Platform::DiskActionSession& session, c
     return box->wait();
 }
 
+// Whether the disk the session found is one the listing saw, and still that very disk: a kernel
+// name, and even a mount path, passes to the next disk that comes, and that disk must never be
+// unmounted or removed in place of the one that left. A record without identities (not from a
+// listing) is taken as it is.
+bool isListedDisk(const Drive& drive, const DriveVolume* volume, Platform::DiskActionSession& session,
+                  const Platform::DiskObject& disk) {
+    if (drive.diskIdentities.isEmpty()) {
+        return true;
+    }
+    if (disk.bsdName.isEmpty()) {
+        // A mount without a block device, where the listing saw one, is not the listed volume.
+        return volume != nullptr && !volume->bsdName;
+    }
+    for (const Platform::DiskIdentity& listed : drive.diskIdentities) {
+        if (listed.kernelName == disk.bsdName) {
+            const std::optional<Platform::DiskIdentity> now = session.identity(disk);
+            return now && Platform::DiskIdentity::sameDisk(listed, *now);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 DiskArbitrationEjector::DiskArbitrationEjector(std::shared_ptr<Platform::DiskActions> actions)
@@ -80,6 +102,10 @@ EjectOutcome DiskArbitrationEjector::eject(const Drive& drive, bool force) {
         if (force) {
             options |= Platform::DiskUnmountOption::force;
         }
+        // A disk that is no longer the listed one counts as gone, as a missing one does.
+        if (disk && !isListedDisk(drive, &volume, *session, *disk)) {
+            disk.reset();
+        }
         if (!disk) {
             return EjectOutcome::failed(volume.name, DAStatus::noResources, std::nullopt);
         }
@@ -102,7 +128,7 @@ EjectOutcome DiskArbitrationEjector::eject(const Drive& drive, bool force) {
         return EjectOutcome::ejected();
     }
     const std::optional<Platform::DiskObject> disk = session->diskFromBSDName(*physical);
-    if (!disk) {
+    if (!disk || !isListedDisk(drive, nullptr, *session, *disk)) {
         return EjectOutcome::ejected();
     }
     if (const std::optional<Platform::Dissenter> dissenter = ejectDisk(*session, *disk)) {

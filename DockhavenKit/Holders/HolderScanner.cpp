@@ -30,10 +30,10 @@ HolderScanner::HolderScanner(std::shared_ptr<const ProcessSource> source, std::i
     : m_source(std::move(source)), m_ownPID(ownPID), m_appLookup(std::move(appLookup)) {}
 
 // The questions one walk asks of each process: its open files and current folder that pass the
-// file test, the file test itself for mapped files, and the executable test.
+// file test and its executable path (asked together), the file test itself for mapped files, and
+// the executable test.
 struct HolderScanner::Walk {
-    std::function<std::optional<QList<VnodeRef>>(std::int32_t)> openFiles;
-    std::function<std::optional<VnodeRef>(std::int32_t)> currentFolder;
+    std::function<std::optional<ProcessSource::Files>(std::int32_t)> files;
     FileTest fileTest;
     ExecutableTest executableTest;
 };
@@ -45,8 +45,7 @@ ScanResult HolderScanner::scan(const std::set<std::uint32_t>& devices, const QSt
                              return device != 0 && devices.count(device) != 0;
                          },
                          m_source->pathsInsideLieOn(roots, devices)};
-    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->openFilesPassing(pid, test); },
-                     [this, &test](std::int32_t pid) { return m_source->currentFolderPassing(pid, test); },
+    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->filesPassing(pid, test); },
                      [&test](const VnodeRef& ref) { return test.passes(ref); },
                      [&roots](const QString& path) { return isInside(path, roots); }},
                 deep, limit);
@@ -64,8 +63,7 @@ ScanResult HolderScanner::scan(const QList<LookupTarget>& targets, bool deep, co
                          },
                          // A file inside a looked-up folder matches by its path alone.
                          std::nullopt};
-    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->openFilesPassing(pid, test); },
-                     [this, &test](std::int32_t pid) { return m_source->currentFolderPassing(pid, test); },
+    return walk(Walk{[this, &test](std::int32_t pid) { return m_source->filesPassing(pid, test); },
                      [&test](const VnodeRef& ref) { return test.passes(ref); },
                      [&targets](const QString& path) { return LookupTarget::coversAny(path, targets); }},
                 deep, limit);
@@ -73,16 +71,17 @@ ScanResult HolderScanner::scan(const QList<LookupTarget>& targets, bool deep, co
 
 ScanResult HolderScanner::scan(const FileTest& fileTest, const ExecutableTest& executableTest, bool deep,
                                const ScanLimit& limit) const {
-    return walk(Walk{[this, &fileTest](std::int32_t pid) {
+    return walk(Walk{[this, &fileTest](std::int32_t pid) -> std::optional<ProcessSource::Files> {
                          std::optional<QList<VnodeRef>> files = m_source->openFiles(pid);
-                         if (files) {
-                             files->removeIf([&fileTest](const VnodeRef& ref) { return !fileTest(ref); });
+                         if (!files) {
+                             return std::nullopt;
                          }
-                         return files;
-                     },
-                     [this, &fileTest](std::int32_t pid) -> std::optional<VnodeRef> {
+                         files->removeIf([&fileTest](const VnodeRef& ref) { return !fileTest(ref); });
                          std::optional<VnodeRef> folder = m_source->currentFolder(pid);
-                         return folder && fileTest(*folder) ? folder : std::nullopt;
+                         if (folder && !fileTest(*folder)) {
+                             folder.reset();
+                         }
+                         return ProcessSource::Files{std::move(*files), folder, m_source->executablePath(pid)};
                      },
                      fileTest, executableTest},
                 deep, limit);
@@ -98,24 +97,23 @@ ScanResult HolderScanner::walk(const Walk& questions, bool deep, const ScanLimit
         if (pid == m_ownPID) {
             continue;
         }
-        const std::optional<QList<VnodeRef>> openFiles = questions.openFiles(pid);
-        if (!openFiles) {
+        const std::optional<ProcessSource::Files> files = questions.files(pid);
+        if (!files) {
             ++result.hidden;
             continue;
         }
         ++result.checked;
 
         QList<Hold> holds;
-        for (const VnodeRef& ref : *openFiles) {
+        for (const VnodeRef& ref : files->openFiles) {
             holds.append(Hold{HoldKind::openFile, ref.path, ref.writing});
         }
-        if (const std::optional<VnodeRef> folder = questions.currentFolder(pid)) {
-            holds.append(Hold{HoldKind::currentFolder, folder->path, false});
+        if (files->currentFolder) {
+            holds.append(Hold{HoldKind::currentFolder, files->currentFolder->path, false});
         }
         // Basics cost several reads, so a process that can hold nothing is ruled out by its
         // executable path alone; the runningFrom hold itself is decided on the basics.
-        const std::optional<QString> executable = m_source->executablePath(pid);
-        const bool mayRunFrom = executable && questions.executableTest(*executable);
+        const bool mayRunFrom = files->executablePath && questions.executableTest(*files->executablePath);
         QList<VnodeRef> mapped;
         if (deep) {
             if (std::optional<QList<VnodeRef>> regions = m_source->mappedFiles(pid)) {

@@ -21,6 +21,19 @@ std::optional<QString> ProcessSource::executablePath(std::int32_t pid) const {
     return found ? found->executablePath : std::nullopt;
 }
 
+std::optional<QString> ProcessSource::processName(std::int32_t pid) const {
+    const std::optional<ProcessBasics> found = basics(pid);
+    return found ? std::optional<QString>(found->name) : std::nullopt;
+}
+
+std::optional<ProcessSource::Files> ProcessSource::filesPassing(std::int32_t pid, const VnodeTest& test) const {
+    std::optional<QList<VnodeRef>> files = openFilesPassing(pid, test);
+    if (!files) {
+        return std::nullopt;
+    }
+    return Files{std::move(*files), currentFolderPassing(pid, test), executablePath(pid)};
+}
+
 std::optional<QByteArray> ProcessSource::pathsInsideLieOn(const QStringList&, const std::set<std::uint32_t>&) const {
     return std::nullopt;
 }

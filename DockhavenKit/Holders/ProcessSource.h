@@ -38,6 +38,19 @@ public:
     virtual std::optional<VnodeRef> currentFolderPassing(std::int32_t pid, const VnodeTest& test) const;
     // The executable path alone, as basics would give it.
     virtual std::optional<QString> executablePath(std::int32_t pid) const;
+    // The name alone, as basics would give it.
+    virtual std::optional<QString> processName(std::int32_t pid) const;
+
+    // What a scan asks of every process first, asked together so that a source may read the
+    // process through one handle: the open files that pass the test (openFilesPassing), and, when
+    // they could be read, the current folder that passes it and the executable path. None exactly
+    // when openFilesPassing is none.
+    struct Files {
+        QList<VnodeRef> openFiles;
+        std::optional<VnodeRef> currentFolder;
+        std::optional<QString> executablePath;
+    };
+    virtual std::optional<Files> filesPassing(std::int32_t pid, const VnodeTest& test) const;
     // Where every path at or below the roots lies on one of the devices (no other file system
     // is mounted there): the processes that see this program's mounts, named in the source's
     // words for VnodeTest::pathImpliesIdentityWithin. None when it does not hold or is unsure.

@@ -24,6 +24,12 @@ std::optional<QList<VnodeRef>> toVnodeRefs(const std::optional<std::vector<Platf
     return refs;
 }
 
+// The display name of the executable when there is a non-empty one, else the command name.
+QString nameOf(const QByteArray& comm, const std::optional<QString>& executablePath) {
+    const QString display = executablePath ? ProcfsSource::displayName(*executablePath) : QString();
+    return display.isEmpty() ? QString::fromUtf8(comm) : display;
+}
+
 } // namespace
 
 QList<std::int32_t> ProcfsSource::allPIDs() const {
@@ -39,23 +45,31 @@ std::optional<ProcessBasics> ProcfsSource::basics(std::int32_t pid) const {
     if (pid < 0) {
         return std::nullopt;
     }
-    const std::optional<Platform::Procfs::StatFields> stat = Platform::Procfs::stat(pid);
-    if (!stat) {
-        return std::nullopt;
-    }
-    const std::optional<std::uint32_t> uid = Platform::Procfs::effectiveUid(pid);
-    if (!uid) {
+    const std::optional<Platform::Procfs::ProcessRecord> record = Platform::Procfs::record(pid);
+    if (!record) {
         return std::nullopt;
     }
     ProcessBasics basics;
     basics.pid = pid;
-    basics.executablePath = executablePath(pid);
-    basics.uid = *uid;
-    basics.parentPID = stat->parentPID;
-    basics.startTime = stat->startTime;
-    const QString display = basics.executablePath ? displayName(*basics.executablePath) : QString();
-    basics.name = display.isEmpty() ? QString::fromUtf8(stat->comm) : display;
+    if (record->executable) {
+        basics.executablePath = QString::fromUtf8(*record->executable);
+    }
+    basics.uid = record->effectiveUid;
+    basics.parentPID = record->stat.parentPID;
+    basics.startTime = record->stat.startTime;
+    basics.name = nameOf(record->stat.comm, basics.executablePath);
     return basics;
+}
+
+std::optional<QString> ProcfsSource::processName(std::int32_t pid) const {
+    if (pid <= 0) {
+        return pid == 0 ? std::optional<QString>(QStringLiteral("kernel_task")) : std::nullopt;
+    }
+    const std::optional<Platform::Procfs::ProcessName> name = Platform::Procfs::name(pid);
+    if (!name) {
+        return std::nullopt;
+    }
+    return nameOf(name->comm, name->executable ? std::optional<QString>(QString::fromUtf8(*name->executable)) : std::nullopt);
 }
 
 std::optional<QList<VnodeRef>> ProcfsSource::openFiles(std::int32_t pid) const {
@@ -119,6 +133,31 @@ std::optional<QList<VnodeRef>> ProcfsSource::openFilesPassing(std::int32_t pid, 
         return std::nullopt;
     }
     return toVnodeRefs(Platform::Procfs::openFilesPassing(pid, entryTest(pid, test)));
+}
+
+std::optional<ProcessSource::Files> ProcfsSource::filesPassing(std::int32_t pid, const VnodeTest& test) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const Platform::Procfs::EntryTest entries{
+        [&test](const QByteArray& path) { return test.byPath(QString::fromUtf8(path)); }, test.byIdentity, false};
+    const QByteArray* const pathsOnlyIn = test.pathImpliesIdentityWithin ? &*test.pathImpliesIdentityWithin : nullptr;
+    std::optional<Platform::Procfs::ProcessFiles> files = Platform::Procfs::filesPassing(pid, entries, pathsOnlyIn);
+    if (!files) {
+        return std::nullopt;
+    }
+    Files answer;
+    answer.openFiles.reserve(static_cast<qsizetype>(files->openFiles.size()));
+    for (const Platform::Procfs::FileEntry& entry : files->openFiles) {
+        answer.openFiles.append(toVnodeRef(entry));
+    }
+    if (files->currentFolder) {
+        answer.currentFolder = toVnodeRef(*files->currentFolder);
+    }
+    if (files->executable) {
+        answer.executablePath = QString::fromUtf8(*files->executable);
+    }
+    return answer;
 }
 
 std::optional<VnodeRef> ProcfsSource::currentFolderPassing(std::int32_t pid, const VnodeTest& test) const {
@@ -200,10 +239,10 @@ QString ProcfsSource::displayName(const QString& executablePath) {
 
 AppLookup processNameAppLookup(std::shared_ptr<const ProcessSource> source) {
     return [source = std::move(source)](std::int32_t pid) -> std::optional<AppIdentity> {
-        const std::optional<ProcessBasics> basics = source->basics(pid);
-        if (!basics) {
+        const std::optional<QString> name = source->processName(pid);
+        if (!name) {
             return std::nullopt;
         }
-        return AppIdentity{basics->name, std::nullopt, false};
+        return AppIdentity{*name, std::nullopt, false};
     };
 }

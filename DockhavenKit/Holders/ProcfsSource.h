@@ -21,6 +21,10 @@ public:
     std::optional<VnodeRef> currentFolderPassing(std::int32_t pid, const VnodeTest& test) const override;
     // The executable path without the kernel's " (deleted)" mark; none when unreadable.
     std::optional<QString> executablePath(std::int32_t pid) const override;
+    // From stat and the executable, without the status file basics also reads.
+    std::optional<QString> processName(std::int32_t pid) const override;
+    // Through one handle on the process's procfs folder, its mount namespace read once.
+    std::optional<Files> filesPassing(std::int32_t pid, const VnodeTest& test) const override;
     // Names the processes by their mount namespace.
     std::optional<QByteArray> pathsInsideLieOn(const QStringList& roots,
                                                const std::set<std::uint32_t>& devices) const override;

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,7 +61,7 @@ void write(QByteArray& out, const QJsonValue& value, bool pretty, int depth) {
     const auto newline = [&](int level) {
         if (pretty) {
             out += '\n';
-            out += QByteArray(level * 2, ' ');
+            out.append(level * 2, ' ');
         }
     };
     switch (value.type()) {
@@ -92,17 +94,22 @@ void write(QByteArray& out, const QJsonValue& value, bool pretty, int depth) {
             out += "{}";
             break;
         }
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end());
+        // Each member once, in key order, without looking every key up again.
+        std::vector<std::pair<QString, QJsonValue>> members;
+        members.reserve(static_cast<size_t>(object.size()));
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            members.emplace_back(it.key(), it.value());
+        }
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         out += '{';
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (size_t i = 0; i < members.size(); ++i) {
             if (i > 0) {
                 out += ',';
             }
             newline(depth + 1);
-            writeString(out, keys.at(i));
+            writeString(out, members[i].first);
             out += pretty ? " : " : ":";
-            write(out, object.value(keys.at(i)), pretty, depth + 1);
+            write(out, members[i].second, pretty, depth + 1);
         }
         newline(depth);
         out += '}';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockhavenKit/Volumes/DriveVolume.h"
+#include "Platform/Volumes/DiskIdentity.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,8 +15,16 @@
 // A physical drive as the user sees it: the grouping key of its volumes and the volumes in
 // listing order. Everything else is derived on each use.
 struct Drive {
+    Drive() = default;
+    Drive(QString id, QList<DriveVolume> volumes, QList<Platform::DiskIdentity> diskIdentities = {})
+        : id(std::move(id)), volumes(std::move(volumes)), diskIdentities(std::move(diskIdentities)) {}
+
     QString id;
     QList<DriveVolume> volumes;
+    // Kept beside the record by the listing: what made each disk its volumes name (by kernel
+    // name) itself when it was listed, so the ejector acts only on those disks. Not compared,
+    // hashed or written; empty for a record that did not come from a listing.
+    QList<Platform::DiskIdentity> diskIdentities;
 
     // The volume names joined with ", ".
     QString displayName() const;
@@ -34,7 +43,7 @@ struct Drive {
     QJsonObject toJson() const;
     static std::optional<Drive> fromJson(const QJsonObject& object);
 
-    friend bool operator==(const Drive&, const Drive&) = default;
+    friend bool operator==(const Drive& a, const Drive& b) { return a.id == b.id && a.volumes == b.volumes; }
 };
 
 // Takes the id and the volumes in order, as equality does.

@@ -18,6 +18,12 @@ QList<Drive> drives(const VolumeFilter& filter);
 // The same over any facts source.
 QList<Drive> drives(Platform::VolumeFactsSource& facts, const VolumeFilter& filter);
 
+// The drive that holds a path, as the listing would give it: the drive with a volume on the
+// path's file system, else the one whose volume's mount path holds the path (the deepest mount
+// wins). Only the facts of that drive's disk are gathered, not those of every drive.
+std::optional<Drive> driveHolding(const QString& path, const VolumeFilter& filter);
+std::optional<Drive> driveHolding(Platform::VolumeFactsSource& facts, const QString& path, const VolumeFilter& filter);
+
 // The record of one mounted volume, or none when the program does not list it. `session` may
 // be null (the disk facts are then absent). `anyPath` lifts the media-roots rule.
 std::optional<DriveVolume> volume(Platform::VolumeFactsSource& facts, const Platform::MountEntry& mount,

@@ -60,4 +60,8 @@ std::optional<VolumeKind> kind(const VolumeFacts& facts, bool anyPath) {
     return kind(facts, anyPath, mediaRoots());
 }
 
+bool mayList(const QString& path, bool anyPath) {
+    return path != QLatin1String("/") && (anyPath || underAnyRoot(path, mediaRoots()));
+}
+
 } // namespace VolumeRules

@@ -19,4 +19,8 @@ std::optional<VolumeKind> kind(const VolumeFacts& facts, bool anyPath, const QSt
 // The same under this machine's media roots.
 std::optional<VolumeKind> kind(const VolumeFacts& facts, bool anyPath);
 
+// Whether a volume at this mount path can be listed at all (the rules that look at the path
+// alone), so that the facts of one that cannot are never gathered.
+bool mayList(const QString& path, bool anyPath);
+
 } // namespace VolumeRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Disks/DiskStatus.h"
+#include "Platform/Volumes/DiskIdentity.h"
 
 #include <QString>
 
@@ -44,6 +45,10 @@ public:
     virtual void unmount(const DiskObject& disk, std::uint32_t options, Completion completion) = 0;
     // Removes the physical disk the object stands for (eject, power off, or detach an image).
     virtual void eject(const DiskObject& disk, Completion completion) = 0;
+    // What makes the disk under the object's kernel name itself now, read afresh, so that a
+    // request goes only to the disk that was listed; none when no such disk is there (or the
+    // object has no block device).
+    virtual std::optional<DiskIdentity> identity(const DiskObject& disk) = 0;
 };
 
 class DiskActions {

@@ -1,7 +1,9 @@
 #include "Platform/Disks/UDisksDiskActions.h"
 
+#include "Platform/Bus/SystemBus.h"
 #include "Platform/DeviceNumber.h"
 #include "Platform/Volumes/BlockDevices.h"
+#include "Platform/Volumes/UdevContext.h"
 #include "Platform/Volumes/MountTable.h"
 
 #include <QDBusArgument>
@@ -54,6 +56,8 @@ struct Block {
 struct DriveFacts {
     bool ejectable = false;
     bool canPowerOff = false;
+    QString id;
+    QString serial;
 };
 
 QByteArray withoutTrailingNul(QByteArray bytes) {
@@ -232,6 +236,27 @@ public:
         }
     }
 
+    std::optional<DiskIdentity> identity(const DiskObject& disk) override {
+        if (disk.bsdName.isEmpty()) {
+            return std::nullopt;
+        }
+        const BlockDevices blocks;
+        const std::unique_ptr<UdevContext> udev = UdevContext::create();
+        std::optional<DiskIdentity> identity = DiskIdentity::read(blocks, udev.get(), disk.bsdName);
+        const std::optional<QString> whole = blocks.wholeDisk(disk.bsdName);
+        if (identity && whole && !blocks.isLoop(*whole)) {
+            const QByteArray device = "/dev/" + QFile::encodeName(*whole);
+            for (const Block& block : m_blocks) {
+                const auto drive = m_drives.constFind(block.drive);
+                if (block.device == device && drive != m_drives.constEnd()) {
+                    identity->driveId = drive->id;
+                    identity->serial = drive->serial;
+                }
+            }
+        }
+        return identity;
+    }
+
 private:
     static bool deeper(const QByteArray& a, const QByteArray& b) {
         return a.count('/') != b.count('/') ? a.count('/') < b.count('/') : a.size() < b.size();
@@ -257,7 +282,9 @@ private:
         if (interfaces.contains(driveInterface)) {
             const QVariantMap& drive = interfaces.value(driveInterface);
             m_drives.insert(path, DriveFacts{drive.value(QStringLiteral("Ejectable")).toBool(),
-                                             drive.value(QStringLiteral("CanPowerOff")).toBool()});
+                                             drive.value(QStringLiteral("CanPowerOff")).toBool(),
+                                             drive.value(QStringLiteral("Id")).toString(),
+                                             drive.value(QStringLiteral("Serial")).toString()});
         }
         if (!interfaces.contains(blockInterface)) {
             return;
@@ -394,7 +421,7 @@ UDisksDiskActions::UDisksDiskActions(InUseProbe stillInUse) : m_stillInUse(std::
 }
 
 std::unique_ptr<DiskActionSession> UDisksDiskActions::createSession() {
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = SystemBus::connection();
     if (!bus.isConnected()) {
         return nullptr;
     }

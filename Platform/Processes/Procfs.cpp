@@ -40,10 +40,12 @@ bool isNumber(const char* name) {
 
 constexpr size_t maxSmallFile = 1u << 20;
 
-// Reads a small procfs file whole (up to a little past maxSmallFile). Procfs answers such files in one read; the loop covers the
-// rest. None when it cannot be opened or read.
-std::optional<std::string> readSmallFile(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Reads a small procfs file whole (up to a little past maxSmallFile); the loop covers files
+// longer than one read. A file the kernel renders in one piece at its first read (`oneRender`:
+// a process's stat and status) has ended when a read comes back short, which saves the read
+// that would only say so. None when it cannot be opened or read.
+std::optional<std::string> readSmallFileAt(int dirFd, const char* path, bool oneRender = false) {
+    const FileDescriptor fd(::openat(dirFd, path, O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         return std::nullopt;
     }
@@ -61,10 +63,22 @@ std::optional<std::string> readSmallFile(const std::string& path) {
             return text;
         }
         text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > maxSmallFile) {
+        if (text.size() > maxSmallFile || (oneRender && static_cast<size_t>(n) < sizeof buffer)) {
             return text;
         }
     }
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    return readSmallFileAt(AT_FDCWD, path.c_str());
+}
+
+// The process's folder in procfs, through which each of its files is reached by one short
+// lookup; a process that ended (or whose pid was reused) is never read through it.
+FileDescriptor openProcessFolder(std::int32_t pid) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d", pid);
+    return FileDescriptor(::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 // readlink that gives the whole target, also one longer than a page-sized first guess.
@@ -246,23 +260,38 @@ std::optional<std::uint32_t> parseEffectiveUid(std::string_view status) {
 }
 
 std::optional<StatFields> stat(std::int32_t pid) {
-    const std::optional<std::string> text = readSmallFile(procPath(pid, "stat"));
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? statAt(folder.get()) : std::nullopt;
+}
+
+std::optional<std::uint32_t> effectiveUid(std::int32_t pid) {
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? effectiveUidAt(folder.get()) : std::nullopt;
+}
+
+std::optional<QByteArray> executable(std::int32_t pid) {
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? executableAt(folder.get()) : std::nullopt;
+}
+
+std::optional<StatFields> statAt(int processFolder) {
+    const std::optional<std::string> text = readSmallFileAt(processFolder, "stat", true);
     if (!text) {
         return std::nullopt;
     }
     return parseStat(*text);
 }
 
-std::optional<std::uint32_t> effectiveUid(std::int32_t pid) {
-    const std::optional<std::string> text = readSmallFile(procPath(pid, "status"));
+std::optional<std::uint32_t> effectiveUidAt(int processFolder) {
+    const std::optional<std::string> text = readSmallFileAt(processFolder, "status", true);
     if (!text) {
         return std::nullopt;
     }
     return parseEffectiveUid(*text);
 }
 
-std::optional<QByteArray> executable(std::int32_t pid) {
-    std::optional<QByteArray> path = readLinkAt(AT_FDCWD, procPath(pid, "exe").c_str());
+std::optional<QByteArray> executableAt(int processFolder) {
+    std::optional<QByteArray> path = readLinkAt(processFolder, "exe");
     if (path && path->endsWith(" (deleted)")) {
         path->chop(10);
     }
@@ -272,10 +301,10 @@ std::optional<QByteArray> executable(std::int32_t pid) {
 namespace {
 
 // The descriptor table, every file in full without a test, else only what passes it.
-std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const EntryTest* test) {
+std::optional<std::vector<FileEntry>> readDescriptors(int processFolder, const EntryTest* test) {
     // The directory is read with getdents64 into a buffer on the stack: opendir would add an
     // fstat and an allocation for each of the thousands of processes.
-    const FileDescriptor dir(::open(procPath(pid, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(::openat(processFolder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) {
         return std::nullopt;
     }
@@ -351,17 +380,17 @@ std::optional<std::vector<FileEntry>> readDescriptors(std::int32_t pid, const En
     return files;
 }
 
-std::optional<FileEntry> readCurrentFolder(std::int32_t pid, const EntryTest* test) {
-    const std::string link = procPath(pid, "cwd");
+std::optional<FileEntry> readCurrentFolder(int processFolder, const EntryTest* test) {
+    const char* const link = "cwd";
     FileEntry folder;
-    if (!targetIdentity(AT_FDCWD, link.c_str(), &folder.device, &folder.inode)) {
+    if (!targetIdentity(processFolder, link, &folder.device, &folder.inode)) {
         return std::nullopt;
     }
     const bool identityPasses = test != nullptr && test->byIdentity(folder.device, folder.inode);
     if (test != nullptr && !identityPasses && test->skipPathWhenIdentityFails) {
         return std::nullopt;
     }
-    std::optional<QByteArray> path = readLinkAt(AT_FDCWD, link.c_str());
+    std::optional<QByteArray> path = readLinkAt(processFolder, link);
     if (!path || path->isEmpty()) {
         return std::nullopt;
     }
@@ -375,19 +404,37 @@ std::optional<FileEntry> readCurrentFolder(std::int32_t pid, const EntryTest* te
 } // namespace
 
 std::optional<std::vector<FileEntry>> openFiles(std::int32_t pid) {
-    return readDescriptors(pid, nullptr);
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? readDescriptors(folder.get(), nullptr) : std::nullopt;
 }
 
 std::optional<std::vector<FileEntry>> openFilesPassing(std::int32_t pid, const EntryTest& test) {
-    return readDescriptors(pid, &test);
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? readDescriptors(folder.get(), &test) : std::nullopt;
 }
 
 std::optional<FileEntry> currentFolder(std::int32_t pid) {
-    return readCurrentFolder(pid, nullptr);
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? readCurrentFolder(folder.get(), nullptr) : std::nullopt;
 }
 
 std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test) {
-    return readCurrentFolder(pid, &test);
+    const FileDescriptor folder = openProcessFolder(pid);
+    return folder.valid() ? readCurrentFolder(folder.get(), &test) : std::nullopt;
+}
+
+std::optional<ProcessFiles> filesPassing(std::int32_t pid, EntryTest test, const QByteArray* pathsOnlyInNamespace) {
+    const FileDescriptor folder = openProcessFolder(pid);
+    if (!folder.valid()) {
+        return std::nullopt;
+    }
+    test.skipPathWhenIdentityFails =
+        pathsOnlyInNamespace != nullptr && readLinkAt(folder.get(), "ns/mnt") == *pathsOnlyInNamespace;
+    std::optional<std::vector<FileEntry>> files = readDescriptors(folder.get(), &test);
+    if (!files) {
+        return std::nullopt;
+    }
+    return ProcessFiles{std::move(*files), readCurrentFolder(folder.get(), &test), executableAt(folder.get())};
 }
 
 std::vector<MountPoint> parseMountInfo(std::string_view text) {
@@ -440,6 +487,31 @@ std::vector<MountPoint> mountPoints() {
 
 std::optional<QByteArray> mountNamespace(std::int32_t pid) {
     return readLinkAt(AT_FDCWD, pid == 0 ? "/proc/self/ns/mnt" : procPath(pid, "ns/mnt").c_str());
+}
+
+std::optional<ProcessRecord> record(std::int32_t pid) {
+    const FileDescriptor folder = openProcessFolder(pid);
+    if (!folder.valid()) {
+        return std::nullopt;
+    }
+    std::optional<StatFields> fields = statAt(folder.get());
+    const std::optional<std::uint32_t> uid = fields ? effectiveUidAt(folder.get()) : std::nullopt;
+    if (!uid) {
+        return std::nullopt;
+    }
+    return ProcessRecord{std::move(*fields), *uid, executableAt(folder.get())};
+}
+
+std::optional<ProcessName> name(std::int32_t pid) {
+    const FileDescriptor folder = openProcessFolder(pid);
+    if (!folder.valid()) {
+        return std::nullopt;
+    }
+    std::optional<StatFields> fields = statAt(folder.get());
+    if (!fields) {
+        return std::nullopt;
+    }
+    return ProcessName{std::move(fields->comm), executableAt(folder.get())};
 }
 
 std::optional<std::vector<FileEntry>> mappedFiles(std::int32_t pid) {

@@ -60,6 +60,37 @@ struct EntryTest {
 };
 std::optional<std::vector<FileEntry>> openFilesPassing(std::int32_t pid, const EntryTest& test);
 std::optional<FileEntry> currentFolderPassing(std::int32_t pid, const EntryTest& test);
+
+// What a scan asks of every process first, read through one handle on its procfs folder: the
+// open files and current folder that pass the test, and the executable. With
+// `pathsOnlyInNamespace`, the test's skipPathWhenIdentityFails is set exactly when the process is
+// in that mount namespace (read once). None when the descriptor table cannot be read.
+struct ProcessFiles {
+    std::vector<FileEntry> openFiles;
+    std::optional<FileEntry> currentFolder;
+    std::optional<QByteArray> executable;
+};
+std::optional<ProcessFiles> filesPassing(std::int32_t pid, EntryTest test, const QByteArray* pathsOnlyInNamespace);
+
+// stat, the effective uid and the executable together, through one handle; none when stat or
+// status cannot be read.
+struct ProcessRecord {
+    StatFields stat;
+    std::uint32_t effectiveUid = 0;
+    std::optional<QByteArray> executable;
+};
+std::optional<ProcessRecord> record(std::int32_t pid);
+// What a process is called: its command name and executable; none when stat cannot be read.
+struct ProcessName {
+    QByteArray comm;
+    std::optional<QByteArray> executable;
+};
+std::optional<ProcessName> name(std::int32_t pid);
+
+// The same questions asked through an open procfs folder of a process.
+std::optional<StatFields> statAt(int processFolder);
+std::optional<std::uint32_t> effectiveUidAt(int processFolder);
+std::optional<QByteArray> executableAt(int processFolder);
 // One line of /proc/self/mountinfo, as far as the scan needs it.
 struct MountPoint {
     QByteArray path; // octal escapes decoded

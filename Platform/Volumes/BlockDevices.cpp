@@ -121,6 +121,21 @@ bool BlockDevices::isLoop(const QString& name) const {
     return exists(name) && QFileInfo(QFile::decodeName(classPath(name) + "/loop")).isDir();
 }
 
+std::optional<QByteArray> BlockDevices::attribute(const QString& name, const char* relativePath) const {
+    if (!exists(name)) {
+        return std::nullopt;
+    }
+    QFile file(QFile::decodeName(classPath(name) + '/' + relativePath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray value = file.read(PATH_MAX + 1);
+    if (value.endsWith('\n')) {
+        value.chop(1);
+    }
+    return value;
+}
+
 std::vector<QString> BlockDevices::slaves(const QString& name) const {
     std::vector<QString> names;
     if (!exists(name)) {

@@ -41,6 +41,9 @@ public:
     bool isRemovableMedia(const QString& name) const;
     // A loop device (it has a loop/ folder).
     bool isLoop(const QString& name) const;
+    // A sysfs attribute of the device (e.g. "diskseq", "loop/backing_file") without its
+    // trailing newline; none when the device or the attribute does not exist.
+    std::optional<QByteArray> attribute(const QString& name, const char* relativePath) const;
     // The names of the slaves/ entries, sorted.
     std::vector<QString> slaves(const QString& name) const;
 

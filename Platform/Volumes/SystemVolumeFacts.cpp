@@ -37,8 +37,16 @@ public:
     const BlockDevices& blocks() const { return m_blocks; }
     const UdevContext* udev() const { return m_udev.get(); }
 
-    std::optional<UdevBlockDevice> udevDevice(const QString& name) const {
-        return m_udev ? m_udev->blockDevice(name) : std::nullopt;
+    // Several mounts of one device (bind mounts) ask after it once.
+    std::optional<UdevBlockDevice> udevDevice(const QString& name) {
+        if (!m_udev) {
+            return std::nullopt;
+        }
+        const auto known = m_udevDevices.constFind(name);
+        if (known != m_udevDevices.constEnd()) {
+            return known.value();
+        }
+        return *m_udevDevices.insert(name, m_udev->blockDevice(name));
     }
 
     // The facts of the disk under a kernel block name: its physical disk, else its whole disk,
@@ -57,15 +65,39 @@ public:
         facts.removableMedia = m_blocks.isRemovableMedia(disk);
         facts.udev = udevDevice(disk);
         if (!facts.isLoop) {
-            facts.udisks = UdisksDrive::ofBlockDevice(disk);
+            facts.udisks = udisksDrive(disk);
         }
         return *m_disks.insert(disk, facts);
     }
 
+    // The disk under the name as it is now, with the drive udisks2 puts that disk on (a loop
+    // device has none).
+    std::optional<DiskIdentity> identity(const QString& bsdName) {
+        std::optional<DiskIdentity> identity = DiskIdentity::read(m_blocks, m_udev.get(), bsdName);
+        const std::optional<QString> whole = m_blocks.wholeDisk(bsdName);
+        if (identity && whole && !m_blocks.isLoop(*whole)) {
+            if (const std::optional<UdisksDrive> drive = udisksDrive(*whole)) {
+                identity->driveId = drive->id;
+                identity->serial = drive->serial;
+            }
+        }
+        return identity;
+    }
+
 private:
+    std::optional<UdisksDrive> udisksDrive(const QString& disk) {
+        const auto known = m_drives.constFind(disk);
+        if (known != m_drives.constEnd()) {
+            return known.value();
+        }
+        return *m_drives.insert(disk, UdisksDrive::ofBlockDevice(disk));
+    }
+
     BlockDevices m_blocks;
     std::unique_ptr<UdevContext> m_udev;
     QHash<QString, DiskFacts> m_disks;
+    QHash<QString, std::optional<UdisksDrive>> m_drives;
+    QHash<QString, std::optional<UdevBlockDevice>> m_udevDevices;
 };
 
 namespace {
@@ -84,6 +116,7 @@ public:
     std::optional<QString> physicalDisk(const QString& wholeDisk) override {
         return m_listing->blocks().physicalDisk(wholeDisk);
     }
+    std::optional<DiskIdentity> identity(const QString& bsdName) override { return m_listing->identity(bsdName); }
 
 private:
     std::shared_ptr<SystemVolumeFacts::Listing> m_listing;

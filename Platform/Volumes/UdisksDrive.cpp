@@ -1,5 +1,7 @@
 #include "Platform/Volumes/UdisksDrive.h"
 
+#include "Platform/Bus/SystemBus.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,7 +22,7 @@ std::optional<QVariant> property(const QString& path, const QString& interface, 
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << interface << name;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = SystemBus::connection().call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -31,7 +33,7 @@ std::optional<QVariantMap> allProperties(const QString& path, const QString& int
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("GetAll"));
     call << interface;
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = SystemBus::connection().call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -56,7 +58,7 @@ QString UdisksDrive::objectPathElement(const QString& kernelName) {
 }
 
 std::optional<UdisksDrive> UdisksDrive::ofBlockDevice(const QString& kernelName) {
-    if (kernelName.isEmpty() || !QDBusConnection::systemBus().isConnected()) {
+    if (kernelName.isEmpty() || !SystemBus::connection().isConnected()) {
         return std::nullopt;
     }
     const QString blockPath = QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + objectPathElement(kernelName);
@@ -77,6 +79,8 @@ std::optional<UdisksDrive> UdisksDrive::ofBlockDevice(const QString& kernelName)
     drive.mediaRemovable = values->value(QStringLiteral("MediaRemovable")).toBool();
     drive.ejectable = values->value(QStringLiteral("Ejectable")).toBool();
     drive.connectionBus = values->value(QStringLiteral("ConnectionBus")).toString();
+    drive.id = values->value(QStringLiteral("Id")).toString();
+    drive.serial = values->value(QStringLiteral("Serial")).toString();
     return drive;
 }
 

@@ -13,6 +13,9 @@ struct UdisksDrive {
     bool ejectable = false;
     // "usb", "sdio", "ieee1394" or empty.
     QString connectionBus;
+    // What tells this drive from another of the same model.
+    QString id;
+    QString serial;
 
     friend bool operator==(const UdisksDrive&, const UdisksDrive&) = default;
 

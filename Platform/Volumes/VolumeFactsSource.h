@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Volumes/DiskIdentity.h"
 #include "Platform/Volumes/MountEntry.h"
 
 #include <QByteArray>
@@ -55,6 +56,12 @@ public:
     virtual std::optional<QString> wholeDisk(const QString& bsdName) = 0;
     // The physical whole disk under a whole disk; none when nothing lies further down.
     virtual std::optional<QString> physicalDisk(const QString& wholeDisk) = 0;
+    // What makes the disk under that name itself, so that a later eject can tell it from a disk
+    // that took the name since; none when it cannot be read.
+    virtual std::optional<DiskIdentity> identity(const QString& bsdName) {
+        (void)bsdName;
+        return std::nullopt;
+    }
 };
 
 // The facts the drive list reads of the system, one question each, so the rules above can run

@@ -36,8 +36,9 @@ TEST(EjectProbe, ejectsTheDriveHoldingAPathAndPrintsItsReport) {
     ASSERT_TRUE(loop) << error.toStdString();
 
     const ProbeRun run = probe({QStringLiteral("eject"), loop->mountPath() + QStringLiteral("/")});
-    EXPECT_EQ(run.exitCode, 0);
     const QJsonObject report = run.output.toObject();
+    const QByteArray reportText = QJsonDocument(report).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(run.exitCode, 0) << reportText.constData();
     EXPECT_EQ(report.value(QStringLiteral("verdict")).toObject().value(QStringLiteral("case")).toString(),
               QStringLiteral("ejected"));
     EXPECT_EQ(report.value(QStringLiteral("forced")).toBool(true), false);

@@ -17,6 +17,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST(EjectSystem, aForcedEjectWithAFileOpenIsNotReportedEjected) {
     // Once the file is closed, the same forced eject finishes the job.
     child->stop();
     const DriveReport after = quickFlow().run(*drive, true);
-    EXPECT_TRUE(after.verdict.isDone()) << toString(after.verdict.which()).toStdString();
+    EXPECT_TRUE(after.verdict.isDone()) << QJsonDocument(after.verdict.toJson()).toJson(QJsonDocument::Compact).toStdString();
     EXPECT_FALSE(isAttached(*loop));
 }
 

@@ -8,26 +8,6 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
-// The drive with a volume mounted at the path, else the one whose volume holds it (the
-// deepest mount wins).
-std::optional<Drive> driveHolding(const QString& path) {
-    std::optional<Drive> best;
-    qsizetype bestLength = -1;
-    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-        for (const QString& mountPath : drive.mountPaths()) {
-            if (HolderScanner::isInside(path, {mountPath}) && mountPath.size() > bestLength) {
-                best = drive;
-                bestLength = mountPath.size();
-            }
-        }
-    }
-    return best;
-}
-
-} // namespace
-
 // Ejects the drive that holds MOUNTPATH through the eject flow and prints its report.
 int runEjectVerb(const QStringList& arguments) {
     QStringList rest = arguments;
@@ -36,7 +16,7 @@ int runEjectVerb(const QStringList& arguments) {
         return ProbeOutput::fail(QStringLiteral("usage: eject MOUNTPATH [--force]"));
     }
     const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(rest.first()));
-    const std::optional<Drive> drive = driveHolding(path);
+    const std::optional<Drive> drive = VolumeList::driveHolding(path, VolumeFilter{true, true});
     if (!drive) {
         return ProbeOutput::fail(QStringLiteral("no listed drive holds %1").arg(path));
     }

@@ -15,6 +15,9 @@ struct ProbeVerb {
     // For a verb whose arguments are paths, in place of `run`: the arguments as the kernel
     // passed them. Qt's text of an argument that is not UTF-8 would name no file.
     int (*runOnBytes)(const QList<QByteArray>& arguments) = nullptr;
+    // Made before the verb runs; otherwise the verb runs without one until the system bus is
+    // first needed.
+    bool needsApplication = true;
 };
 
 // Helpers the verbs share.

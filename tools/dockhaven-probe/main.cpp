@@ -1,6 +1,7 @@
 #include "Verbs.h"
 
 #include "DockhavenKit/Storage/JsonWriter.h"
+#include "Platform/Bus/SystemBus.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 // The verbs, one file each. Add a verb by declaring its function here and adding a row.
 int runDrivesVerb(const QStringList& arguments);
@@ -20,7 +22,8 @@ int runCopyVerb(const QStringList& arguments);
 
 static const ProbeVerb verbs[] = {
     {"drives", "drives", runDrivesVerb},
-    {"holders", "holders PATH [--deep]", runHoldersVerb},
+    // Without the application object unless the drive's disk must be asked about over the bus.
+    {"holders", "holders PATH [--deep]", runHoldersVerb, nullptr, false},
     {"lookup", "lookup PATH...", nullptr, runLookupVerb},
     {"eject", "eject MOUNTPATH [--force]", runEjectVerb},
     {"backup", "backup", runBackupVerb},
@@ -56,11 +59,15 @@ static int usage() {
 
 int main(int argc, char** argv) {
     QList<QByteArray> rawArguments;
-    for (int i = 2; i < argc; ++i) {
-        rawArguments.append(QByteArray(argv[i]));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        if (i >= 2) {
+            rawArguments.append(QByteArray(argv[i]));
+        }
+        // As QCoreApplication::arguments() decodes them.
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    std::optional<QCoreApplication> app;
     if (arguments.isEmpty()) {
         return usage();
     }
@@ -68,6 +75,11 @@ int main(int argc, char** argv) {
     for (const ProbeVerb& verb : verbs) {
         if (name != QLatin1String(verb.name)) {
             continue;
+        }
+        if (verb.needsApplication) {
+            app.emplace(argc, argv);
+        } else {
+            Platform::SystemBus::setApplicationMaker([&app, &argc, argv] { app.emplace(argc, argv); });
         }
         if (verb.runOnBytes != nullptr) {
             return verb.runOnBytes(rawArguments);

@@ -22,6 +22,8 @@ public:
     QMap<QString, Dissenter> unmountRefusals;
     QMap<QString, Dissenter> ejectRefusals;
     QStringList missing;
+    // The disks as they are now, by kernel name; a name not here has no disk under it.
+    QMap<QString, Platform::DiskIdentity> present;
     int callbacks = 1;
     bool answerFromAnotherThread = false;
 
@@ -46,6 +48,11 @@ public:
         const QString key = name(disk);
         log->append(QStringLiteral("eject %1").arg(key));
         answer(ejectRefusals.contains(key) ? std::optional(ejectRefusals.value(key)) : std::nullopt, completion);
+    }
+    std::optional<Platform::DiskIdentity> identity(const DiskObject& disk) override {
+        log->append(QStringLiteral("identity %1").arg(name(disk)));
+        const auto found = present.constFind(disk.bsdName);
+        return found == present.constEnd() ? std::nullopt : std::optional(found.value());
     }
 
 private:
@@ -170,6 +177,54 @@ TEST(DiskArbitrationEjector, followsTheUnmountThenEjectOrder) {
         actions->script.missing = c.missing;
         DiskArbitrationEjector ejector(actions);
         const EjectOutcome outcome = ejector.eject(c.drive, c.force);
+        EXPECT_EQ(outcome, c.expected) << outcome.describe().toStdString();
+        EXPECT_EQ(actions->log, c.expectedLog);
+    }
+}
+
+Platform::DiskIdentity disk(const char* name, std::uint64_t sequence) {
+    Platform::DiskIdentity identity;
+    identity.kernelName = QString::fromLatin1(name);
+    identity.diskSequence = sequence;
+    return identity;
+}
+
+// A record from a listing carries what made its disks themselves; the ejector asks before each
+// request whether the disk under the name is still that disk, and one that is not counts as gone.
+TEST(DiskArbitrationEjector, actsOnlyOnTheDisksThatWereListed) {
+    struct IdentityCase {
+        const char* name;
+        Drive drive;
+        QList<Platform::DiskIdentity> listed;
+        QMap<QString, Platform::DiskIdentity> present;
+        QStringList expectedLog;
+        EjectOutcome expected;
+    };
+    const EjectOutcome gone = EjectOutcome::failed(QStringLiteral("STICK"), DAStatus::noResources, std::nullopt);
+    const QMap<QString, Platform::DiskIdentity> stickPresent{{"sdb", disk("sdb", 7)}};
+    const IdentityCase cases[] = {
+        {"the same disk is unmounted and ejected", fatStick, {disk("sdb", 7)}, stickPresent,
+         {"identity sdb", "unmount sdb 0x1", "identity sdb", "eject sdb"}, EjectOutcome::ejected()},
+        {"another disk under the name is gone, never unmounted", fatStick, {disk("sdb", 7)},
+         {{"sdb", disk("sdb", 8)}}, {"identity sdb"}, gone},
+        {"no disk under the name is gone", fatStick, {disk("sdb", 7)}, {}, {"identity sdb"}, gone},
+        {"a disk under a name the listing did not see is gone", fatStick, {disk("sdb1", 7)}, stickPresent, {}, gone},
+        {"a mount without a device where the listing saw one is gone",
+         drive({volume(QStringLiteral("STICK"), QStringLiteral("sdb1"), std::nullopt, std::nullopt)}),
+         {disk("sdb1", 7)}, {}, {}, gone},
+        {"a share has no disk to tell apart", share, {disk("sdz", 1)}, {},
+         {QStringLiteral("unmount %1 0x0").arg(share.volumes.first().mountPath)}, EjectOutcome::ejected()},
+        {"a physical disk that changed after the unmount is not removed", apfsTriple,
+         {disk("disk6", 3), disk("disk5", 2)}, {{"disk6", disk("disk6", 3)}, {"disk5", disk("disk5", 9)}},
+         {"identity disk6", "unmount disk6 0x1", "identity disk5"}, EjectOutcome::ejected()},
+    };
+    for (const IdentityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto actions = std::make_shared<RecordingActions>();
+        actions->script.present = c.present;
+        Drive listed = c.drive;
+        listed.diskIdentities = c.listed;
+        const EjectOutcome outcome = DiskArbitrationEjector(actions).eject(listed, false);
         EXPECT_EQ(outcome, c.expected) << outcome.describe().toStdString();
         EXPECT_EQ(actions->log, c.expectedLog);
     }

@@ -26,6 +26,8 @@ public:
     QHash<QString, Disk> disks;
     bool sessionAvailable = true;
     int sessionsCreated = 0;
+    // The mount points whose resource values were asked for, in order.
+    QList<QByteArray> valuesAsked;
 
     // A mount at `path` whose source is /dev/<bsdName> (or `path` itself without one).
     Mount& add(const QString& path, const std::optional<QString>& bsdName = std::nullopt) {
@@ -46,6 +48,7 @@ public:
         return entries;
     }
     std::optional<Platform::VolumeResourceValues> resourceValues(const Platform::MountEntry& entry) override {
+        valuesAsked.append(entry.mountPoint);
         return find(entry).values;
     }
     std::optional<Platform::MountSource> mountSource(const Platform::MountEntry& entry) override {

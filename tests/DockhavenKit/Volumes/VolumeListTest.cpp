@@ -185,6 +185,44 @@ TEST(VolumeList, theListingFiltersOptionalKindsAndUsesOneSession) {
     EXPECT_EQ(facts.sessionsCreated, 4);
 }
 
+// The drive of a path is the listing's drive, found without asking after the other disks.
+TEST(VolumeList, theDriveHoldingAPathIsTheListedOneAndOnlyItsDiskIsAsked) {
+    FakeVolumeFacts facts;
+    facts.add(QStringLiteral("/")).values->isRootFileSystem = true;
+    facts.add(QStringLiteral("/media/ann/One"), QStringLiteral("sdb1")).values = stickValues("One");
+    facts.disks.insert(QStringLiteral("sdb1"), {usbStick(), QStringLiteral("sdb"), std::nullopt});
+    facts.add(QStringLiteral("/media/ann/Image"), QStringLiteral("loop3")).values = stickValues("Image");
+    facts.disks.insert(QStringLiteral("loop3"),
+                       {DiskDescription{std::nullopt, QStringLiteral("Disk Image"), std::nullopt}, QStringLiteral("loop3"), std::nullopt});
+    facts.add(QStringLiteral("/media/ann/Two"), QStringLiteral("sdb2")).values = stickValues("Two");
+    facts.disks.insert(QStringLiteral("sdb2"), {usbStick(), QStringLiteral("sdb"), std::nullopt});
+    auto& share = facts.add(QStringLiteral("/media/ann/Share"));
+    share.values = stickValues("Share");
+    share.values->isLocal = false;
+    const QList<Drive> listed = VolumeList::drives(facts, VolumeFilter{true, true});
+    ASSERT_EQ(listed.size(), 3);
+
+    struct {
+        const char* path;
+        VolumeFilter filter;
+        std::optional<Drive> expected;
+        QList<QByteArray> asked;
+    } const cases[] = {
+        {"/media/ann/Two/DCIM/1.jpg", {true, true}, listed.at(0), {"/media/ann/Two", "/media/ann/One"}},
+        {"/media/ann/One", {false, false}, listed.at(0), {"/media/ann/One", "/media/ann/Two"}},
+        {"/media/ann/Share/notes", {true, true}, listed.at(2), {"/media/ann/Share"}},
+        {"/media/ann/Image", {false, false}, std::nullopt, {"/media/ann/Image"}},
+        {"/media/ann/Other", {true, true}, std::nullopt, {}},
+        {"/home/ann", {true, true}, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        facts.valuesAsked.clear();
+        EXPECT_EQ(VolumeList::driveHolding(facts, QString::fromUtf8(c.path), c.filter), c.expected);
+        EXPECT_EQ(facts.valuesAsked, c.asked);
+    }
+}
+
 TEST(VolumeList, groupsVolumesByTheirDisk) {
     using K = VolumeKind;
     struct {

@@ -1,4 +1,5 @@
 #include "Platform/Volumes/BlockDevices.h"
+#include "Platform/Volumes/DiskIdentity.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -182,5 +185,72 @@ TEST(BlockDevices, onlyABlockSpecialFileIsAMountSourceWithAKernelName) {
     const Platform::BlockDevices blocks;
     for (const char* source : {"tmpfs", "server:/export", "//server/share", "/dev/null", "/nonexistent/dev", "", "sda1"}) {
         EXPECT_EQ(blocks.kernelNameOfSource(source), std::nullopt) << source;
+    }
+}
+
+// A partition answers with its disk's facts under its own name; a loop device adds its image.
+TEST(DiskIdentity, readsTheDiskSequenceAndTheLoopImageOfTheWholeDisk) {
+    FakeSysfs sys;
+    sys.device(QStringLiteral("loopx7"));
+    sys.device(QStringLiteral("loopx7p1"), QStringLiteral("loopx7"));
+    sys.write(QStringLiteral("class/block/loopx7/diskseq"), "41\n");
+    sys.mkdir(QStringLiteral("class/block/loopx7/loop"));
+    sys.write(QStringLiteral("class/block/loopx7/loop/backing_file"), "/tmp/card one.img\n");
+    sys.device(QStringLiteral("sdx"));
+    const Platform::BlockDevices blocks(sys.root());
+
+    const auto partition = Platform::DiskIdentity::read(blocks, nullptr, QStringLiteral("loopx7p1"));
+    ASSERT_TRUE(partition);
+    EXPECT_EQ(partition->kernelName, QStringLiteral("loopx7p1"));
+    EXPECT_EQ(partition->diskSequence, std::optional<std::uint64_t>(41));
+    EXPECT_EQ(partition->backingFile, QByteArray("/tmp/card one.img"));
+    // No node of that name to ask for the image's inode.
+    EXPECT_FALSE(partition->backingInode);
+
+    const auto plain = Platform::DiskIdentity::read(blocks, nullptr, QStringLiteral("sdx"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->diskSequence);
+    EXPECT_TRUE(plain->backingFile.isEmpty());
+    EXPECT_FALSE(Platform::DiskIdentity::read(blocks, nullptr, QStringLiteral("sdy")));
+}
+
+TEST(DiskIdentity, isTheSameDiskOnlyWhileEveryFactKnownAtTheListingHolds) {
+    Platform::DiskIdentity listed;
+    listed.kernelName = QStringLiteral("sdb");
+    listed.diskSequence = 12;
+    listed.driveId = QStringLiteral("Vendor-Stick-0001");
+    listed.serial = QStringLiteral("0001");
+    listed.partitionTableUuid = QStringLiteral("0badcafe");
+    Platform::DiskIdentity loop;
+    loop.kernelName = QStringLiteral("loop3");
+    loop.backingFile = "/tmp/a.img";
+    loop.backingDevice = 2049;
+    loop.backingInode = 77;
+
+    struct Case {
+        const char* name;
+        Platform::DiskIdentity listed;
+        std::function<void(Platform::DiskIdentity&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"unchanged", listed, [](Platform::DiskIdentity&) {}, true},
+        {"another name", listed, [](Platform::DiskIdentity& d) { d.kernelName = QStringLiteral("sdc"); }, false},
+        {"a new disk sequence", listed, [](Platform::DiskIdentity& d) { d.diskSequence = 13; }, false},
+        {"the sequence no longer readable", listed, [](Platform::DiskIdentity& d) { d.diskSequence.reset(); }, false},
+        {"another stick of the same model", listed, [](Platform::DiskIdentity& d) { d.serial = QStringLiteral("0002"); }, false},
+        {"another drive", listed, [](Platform::DiskIdentity& d) { d.driveId = QStringLiteral("Other-0001"); }, false},
+        {"udisks2 not asked now", listed, [](Platform::DiskIdentity& d) { d.driveId.clear(); d.serial.clear(); }, true},
+        {"a new partition table", listed, [](Platform::DiskIdentity& d) { d.partitionTableUuid = QStringLiteral("1"); }, false},
+        {"a fact learnt only now", loop, [](Platform::DiskIdentity& d) { d.diskSequence = 5; }, true},
+        {"the image detached", loop, [](Platform::DiskIdentity& d) { d.backingFile.clear(); }, false},
+        {"another file at the image's path", loop, [](Platform::DiskIdentity& d) { d.backingInode = 78; }, false},
+        {"an image on another file system", loop, [](Platform::DiskIdentity& d) { d.backingDevice = 2050; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::DiskIdentity now = c.listed;
+        c.change(now);
+        EXPECT_EQ(Platform::DiskIdentity::sameDisk(c.listed, now), c.same);
     }
 }

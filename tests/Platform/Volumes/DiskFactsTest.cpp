@@ -102,9 +102,9 @@ TEST(DiskFacts, describesTheDiskAsTheDiskLayerWould) {
 }
 
 TEST(DiskFacts, tellsInternalEjectableAndRemovable) {
-    const Platform::UdisksDrive usbStick{true, false, true, QStringLiteral("usb")};
-    const Platform::UdisksDrive internalDisk{false, false, false, QString()};
-    const Platform::UdisksDrive opticalDrive{true, true, true, QString()};
+    const Platform::UdisksDrive usbStick{true, false, true, QStringLiteral("usb"), QString(), QString()};
+    const Platform::UdisksDrive internalDisk{false, false, false, QString(), QString(), QString()};
+    const Platform::UdisksDrive opticalDrive{true, true, true, QString(), QString(), QString()};
     struct {
         const char* what;
         DiskFacts facts;
