@@ -1,8 +1,8 @@
 #include "MenuBaseline/Commands/AppWindows.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
-#include <QWindow>
 
 namespace MacMenuBaseline {
 
@@ -19,6 +19,20 @@ void remember(QWidget* window) {
     }
 }
 
+// Sees each top-level widget become the active window.
+class ActivationWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            remember(static_cast<QWidget*>(watched));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void trackWindows() {
@@ -28,12 +42,7 @@ void trackWindows() {
     }
     tracking = true;
     remember(QApplication::activeWindow());
-    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget*) {
-        remember(QApplication::activeWindow());
-    });
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow*) {
-        remember(QApplication::activeWindow());
-    });
+    qApp->installEventFilter(new ActivationWatcher(qApp));
 }
 
 QWidget* keyWindow() {
