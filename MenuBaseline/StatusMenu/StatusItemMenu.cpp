@@ -88,7 +88,7 @@ QKeySequence keySequenceFor(const QString& keyEquivalent) {
         return {};
     }
     const QChar key = keyEquivalent.at(0);
-    if (key.unicode() < 0x21 || key.unicode() > 0x7e) {
+    if (!key.isPrint() || key.isSpace() || key.isSurrogate()) {
         return {};
     }
     const int modifiers = key.isUpper() ? (Qt::CTRL | Qt::SHIFT) : Qt::CTRL;

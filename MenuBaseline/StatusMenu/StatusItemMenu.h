@@ -95,8 +95,8 @@ struct StatusItemMenu {
     void install() const;
 };
 
-// The shortcut a key equivalent stands for: "q" is Ctrl+Q, "Q" Ctrl+Shift+Q, "," Ctrl+,; empty
-// (or more than one character) gives none.
+// The shortcut a key equivalent stands for: "q" is Ctrl+Q, "Q" Ctrl+Shift+Q, "," Ctrl+,; empty,
+// more than one character, a blank or a control character gives none.
 QKeySequence keySequenceFor(const QString& keyEquivalent);
 
 QString toString(StatusItemMenu::Command::Kind kind);

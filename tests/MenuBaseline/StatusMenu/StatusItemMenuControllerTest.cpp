@@ -352,3 +352,15 @@ TEST(DesktopStatusMenuPlatformTest, theStandardAboutBoxShowsTheNameAsPlainTextAn
     platform.showStandardAboutPanel("<b>Dock</b>");
     EXPECT_EQ(platform.aboutBox(), box);
 }
+
+TEST(StatusItemMenuInstallTest, installHandsTheValueToTheSharedControllerWhichHooksNewTrayIcons) {
+    StatusItemMenu menu;
+    menu.appName = "Dockhaven";
+    menu.install();
+    ASSERT_TRUE(StatusItemMenuController::shared().menu());
+    EXPECT_EQ(StatusItemMenuController::shared().menu()->appName, "Dockhaven");
+    QSystemTrayIcon icon(qApp);
+    QCoreApplication::processEvents();
+    ASSERT_NE(icon.contextMenu(), nullptr);
+    EXPECT_EQ(icon.contextMenu()->actions().first()->text(), "Open Dockhaven");
+}

@@ -152,7 +152,8 @@ TEST(StatusItemMenuTest, keyEquivalentsAreControlShortcuts) {
         {"qq", QKeySequence()},
         {" ", QKeySequence()},
         {"\n", QKeySequence()},
-        {"é", QKeySequence()},
+        {"é", QKeySequence(Qt::CTRL | Qt::Key_Eacute)},
+        {"\t", QKeySequence()},
     };
     for (const auto& [key, sequence] : cases) {
         EXPECT_EQ(keySequenceFor(key), sequence) << key.toStdString();
