@@ -61,10 +61,12 @@ QByteArray desktopEntry(const QString& programPath) {
 }
 
 QByteArray busService(const QString& programPath) {
-    // The bus splits Exec as a shell would, without running one: the Desktop Entry quoting
-    // reads the same there, except that "%" needs no doubling.
+    // The bus reads the file with the key-file string escapes and then splits Exec as a shell
+    // would, without running one: the Desktop Entry form reads the same there, except that
+    // "%" needs no doubling.
     QString program = DesktopEntry::quoteExecArgument(programPath);
     program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    program = DesktopEntry::escapeString(program);
     return (QStringLiteral("[D-BUS Service]\nName=") + QLatin1String(ShellBus::serviceName) + QStringLiteral("\nExec=") +
             program + u'\n')
         .toUtf8();

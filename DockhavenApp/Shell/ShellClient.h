@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
 
 namespace Platform {
 class Clock;
@@ -25,6 +26,12 @@ struct Result {
     QString error;  // for stderr
     bool operator==(const Result&) const = default;
 };
+
+// For test failure messages.
+inline void PrintTo(const Result& result, std::ostream* out) {
+    *out << "{" << result.exitCode << ", \"" << result.output.toStdString() << "\", \"" << result.error.toStdString()
+         << "\"}";
+}
 
 // An eject of several drives waits for apps to quit and for the drives, so the call waits long.
 inline constexpr int ejectCallTimeoutMs = 600 * 1000;

@@ -2,7 +2,8 @@
 // that records what reaches it, or hands its links to the instance that runs and exits.
 //   dockhaven-test-instance [--exit-after SECONDS] [LINK…]
 // The instance prints "instance" once it owns the name, then one line per request it gets
-// ("reopen", "open", "eject NAME", ...), and quits after the seconds given (default 60).
+// ("reopen", "open", "eject NAME", ...), and quits after the seconds given (default 60, or
+// DOCKHAVEN_TEST_EXIT_AFTER when the bus starts it).
 #include "DockhavenApp/Shell/ShellBus.h"
 #include "DockhavenApp/Shell/ShellClient.h"
 #include "DockhavenApp/Shell/ShellRequests.h"
@@ -51,7 +52,9 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList links = app.arguments().mid(1);
-    double exitAfter = 60;
+    double exitAfter = qEnvironmentVariableIsSet("DOCKHAVEN_TEST_EXIT_AFTER")
+                           ? qEnvironmentVariable("DOCKHAVEN_TEST_EXIT_AFTER").toDouble()
+                           : 60;
     if (links.size() >= 2 && links.first() == QLatin1String("--exit-after")) {
         exitAfter = links.at(1).toDouble();
         links = links.mid(2);

@@ -89,7 +89,7 @@ TEST_F(InstallLayoutTest, theBusStartsTheInstalledProgram) {
     ASSERT_TRUE(service.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(service.readAll()),
               QStringLiteral("[D-BUS Service]\nName=com.qorvel72.dockhaven\nExec=\"") +
-                  installed(QStringLiteral("bin/dockhaven")).replace(u'$', QStringLiteral("\\$")) + QStringLiteral("\"\n"));
+                  installed(QStringLiteral("bin/dockhaven")).replace(u'$', QStringLiteral("\\\\$")) + QStringLiteral("\"\n"));
 }
 
 } // namespace

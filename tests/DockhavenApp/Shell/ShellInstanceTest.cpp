@@ -1,11 +1,19 @@
+#include "DockhavenApp/Shell/InstalledFiles.h"
 #include "DockhavenApp/Shell/ShellBus.h"
+#include "DockhavenApp/Shell/ShellClient.h"
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/bus/PrivateSessionBus.h"
+#include "tests/support/clock/SteppedClock.h"
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +109,38 @@ TEST_F(ShellInstanceTest, twentyStartsAtOnceLeaveOneInstance) {
     }
     EXPECT_EQ(seen.count("instance"), 1);
     EXPECT_EQ(seen.count("reopen"), 19);
+}
+
+// A command when no instance runs: the bus starts the program its activation file names (here
+// through a path that needs quoting), and the held request gets its answer.
+TEST(ShellActivation, aCommandStartsTheInstanceThroughTheBus) {
+    QString error;
+    QProcessEnvironment serviceEnvironment;
+    serviceEnvironment.insert(QStringLiteral("DOCKHAVEN_TEST_EXIT_AFTER"), QStringLiteral("20"));
+    const std::unique_ptr<PrivateSessionBus> bus = PrivateSessionBus::start(&error, serviceEnvironment);
+    ASSERT_TRUE(bus) << error.toStdString();
+    QTemporaryDir folder;
+    const QString odd = folder.filePath(QStringLiteral("odd \"dir\" $x `y` 100% it's \\ here"));
+    ASSERT_TRUE(QDir().mkpath(odd));
+    const QString program = odd + QStringLiteral("/dockhaven");
+    ASSERT_TRUE(QFile::link(instanceProgram(), program));
+    QFile service(bus->dataHome() + QStringLiteral("/dbus-1/services/") + QLatin1String(InstalledFiles::busServiceName));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write(InstalledFiles::busService(program));
+    service.close();
+
+    QDBusConnection connection = bus->connect(QStringLiteral("activation-caller"));
+    SteppedClock clock;
+    EXPECT_EQ(ShellClient::run(CommandLine::EjectAll{}, connection, clock),
+              (ShellClient::Result{0, QStringLiteral("No drives to eject.\n"), QString()}));
+    EXPECT_EQ(ShellClient::run(CommandLine::Eject{QStringLiteral("Photos")}, connection, clock),
+              (ShellClient::Result{1, QString(), QStringLiteral("No drive named Photos is connected.\n")}));
+    EXPECT_TRUE(clock.sleeps().isEmpty());
+
+    const QDBusReply<uint> pid = connection.interface()->servicePid(QLatin1String(ShellBus::serviceName));
+    ASSERT_TRUE(pid.isValid());
+    ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+    QDBusConnection::disconnectFromBus(QStringLiteral("activation-caller"));
 }
 
 } // namespace

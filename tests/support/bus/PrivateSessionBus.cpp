@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-std::unique_ptr<PrivateSessionBus> PrivateSessionBus::start(QString* error) {
+std::unique_ptr<PrivateSessionBus> PrivateSessionBus::start(QString* error, const QProcessEnvironment& serviceEnvironment) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (program.isEmpty()) {
         *error = QStringLiteral("dbus-daemon is not installed");
@@ -14,10 +14,13 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::start(QString* error) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), bus->dataHome());
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), bus->m_folder.filePath(QStringLiteral("nodata")));
+    const QString socket = QStringLiteral("unix:path=") + bus->m_folder.filePath(QStringLiteral("bus"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), socket);
+    environment.insert(serviceEnvironment);
     bus->m_daemon.setProcessEnvironment(environment);
     bus->m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     bus->m_daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                  QStringLiteral("--address=unix:path=") + bus->m_folder.filePath(QStringLiteral("bus"))});
+                                  QStringLiteral("--address=") + socket});
     if (!bus->m_daemon.waitForStarted(5000)) {
         *error = QStringLiteral("dbus-daemon did not start");
         return nullptr;

@@ -13,8 +13,9 @@
 // dataHome()/dbus-1/services. The daemon is a child of the test and ends with it.
 class PrivateSessionBus {
 public:
-    // None with the reason when dbus-daemon is missing or does not start.
-    static std::unique_ptr<PrivateSessionBus> start(QString* error);
+    // None with the reason when dbus-daemon is missing or does not start. The programs the bus
+    // starts get `serviceEnvironment` besides DBUS_SESSION_BUS_ADDRESS.
+    static std::unique_ptr<PrivateSessionBus> start(QString* error, const QProcessEnvironment& serviceEnvironment = {});
     ~PrivateSessionBus();
 
     QString address() const { return m_address; }
