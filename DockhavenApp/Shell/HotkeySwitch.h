@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/Desktop/GlobalHotkey.h"
+
+// Registers the hot key while the user's setting is on and lets go of it while it is off; called
+// at launch and after every change of the setting. Registering lets go of an earlier grab first,
+// so switching never leaves two behind. Main thread.
+inline void applyHotkey(bool enabled, Platform::HotkeyRegistering& hotkey) {
+    if (enabled) {
+        hotkey.registerKey();
+    } else {
+        hotkey.unregisterKey();
+    }
+}

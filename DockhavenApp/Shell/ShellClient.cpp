@@ -1,0 +1,142 @@
+#include "DockhavenApp/Shell/ShellClient.h"
+
+#include "DockhavenApp/Shell/ShellBus.h"
+#include "DockhavenApp/Shell/ShellWords.h"
+#include "Platform/Clock/Clock.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace ShellClient {
+
+namespace {
+
+QDBusMessage methodCall(const char* interface, const char* member, const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(ShellBus::serviceName),
+                                                       QLatin1String(ShellBus::objectPath),
+                                                       QLatin1String(interface), QLatin1String(member));
+    call.setArguments(arguments);
+    call.setAutoStartService(true);
+    return call;
+}
+
+// The instance is not there (yet): no owner, no activation file, or its start failed.
+bool isAbsent(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ErrorMessage) {
+        return false;
+    }
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
+           name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+}
+
+bool nameHasOwner(QDBusConnection& bus) {
+    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(QLatin1String(ShellBus::serviceName));
+    return reply.isValid() && reply.value();
+}
+
+QDBusMessage callInstance(QDBusConnection& bus, const QDBusMessage& call, int timeoutMs, const Platform::Clock& clock) {
+    QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (!isAbsent(reply)) {
+        return reply;
+    }
+    // Someone may be starting it right now (a login, a click): give it a few seconds.
+    for (int check = 0; check < startChecks; ++check) {
+        clock.sleep(startCheckInterval);
+        if (nameHasOwner(bus)) {
+            return bus.call(call, QDBus::Block, timeoutMs);
+        }
+    }
+    return reply;
+}
+
+Result fromReply(const QDBusMessage& reply, bool printsText) {
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        Result result;
+        if (printsText && !reply.arguments().isEmpty()) {
+            result.output = reply.arguments().first().toString() + u'\n';
+        }
+        return result;
+    }
+    const QString name = reply.errorName();
+    if (name == QLatin1String(ShellBus::noDriveError) || name == QLatin1String(ShellBus::noFilesError)) {
+        return {1, QString(), reply.errorMessage() + u'\n'};
+    }
+    if (isAbsent(reply)) {
+        return {1, QString(), ShellWords::notRunning() + u'\n'};
+    }
+    return {1, QString(), QStringLiteral("dockhaven: %1 (%2)\n").arg(reply.errorMessage(), name)};
+}
+
+} // namespace
+
+QString noSessionBusText(const QString& detail) {
+    return QStringLiteral("dockhaven: there is no session bus to reach (%1). Dockhaven runs inside a desktop "
+                          "session, where DBUS_SESSION_BUS_ADDRESS names the bus.\n")
+        .arg(detail.isEmpty() ? QStringLiteral("not connected") : detail);
+}
+
+Result forwardLinks(QDBusConnection bus, const QStringList& links) {
+    if (!bus.isConnected()) {
+        return {1, QString(), noSessionBusText(bus.lastError().message())};
+    }
+    QDBusMessage call = methodCall(ShellBus::linksInterface, "HandleURLs", {links});
+    call.setAutoStartService(false);
+    return fromReply(bus.call(call, QDBus::Block, shortCallTimeoutMs), false);
+}
+
+std::optional<Result> claimOrForward(QDBusConnection bus, ShellBus::Object& object, const QStringList& links) {
+    QString error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        switch (ShellBus::claim(bus, object, &error)) {
+        case ShellBus::Claim::owned:
+            return std::nullopt;
+        case ShellBus::Claim::noSessionBus:
+            return Result{1, QString(), noSessionBusText(error)};
+        case ShellBus::Claim::failed:
+            return Result{1, QString(), QStringLiteral("dockhaven: the session bus refused Dockhaven's name (%1)\n").arg(error)};
+        case ShellBus::Claim::runningElsewhere:
+            break;
+        }
+        QDBusMessage call = methodCall(ShellBus::linksInterface, "HandleURLs", {links});
+        call.setAutoStartService(false);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, shortCallTimeoutMs);
+        if (!isAbsent(reply)) {
+            return fromReply(reply, false);
+        }
+    }
+    return Result{1, QString(), ShellWords::notRunning() + u'\n'};
+}
+
+Result run(const CommandLine::Command& command, QDBusConnection bus, const Platform::Clock& clock) {
+    if (!bus.isConnected()) {
+        return {1, QString(), noSessionBusText(bus.lastError().message())};
+    }
+    if (std::holds_alternative<CommandLine::EjectAll>(command)) {
+        return fromReply(callInstance(bus, methodCall(ShellBus::actionsInterface, "EjectAllDrives", {}),
+                                      ejectCallTimeoutMs, clock),
+                         true);
+    }
+    if (const auto* eject = std::get_if<CommandLine::Eject>(&command)) {
+        return fromReply(callInstance(bus, methodCall(ShellBus::actionsInterface, "EjectDrive", {eject->name}),
+                                      ejectCallTimeoutMs, clock),
+                         true);
+    }
+    if (const auto* lookup = std::get_if<CommandLine::WhatsUsing>(&command)) {
+        return fromReply(callInstance(bus, methodCall(ShellBus::filesInterface, "WhatsUsing", {lookup->paths}),
+                                      shortCallTimeoutMs, clock),
+                         false);
+    }
+    if (const auto* usage = std::get_if<CommandLine::Usage>(&command)) {
+        return {1, QString(), QStringLiteral("dockhaven: ") + usage->message + u'\n' + CommandLine::usageText()};
+    }
+    if (std::holds_alternative<CommandLine::Help>(command)) {
+        return {0, CommandLine::usageText(), QString()};
+    }
+    const auto& start = std::get<CommandLine::Start>(command);
+    return forwardLinks(bus, start.links);
+}
+
+} // namespace ShellClient
