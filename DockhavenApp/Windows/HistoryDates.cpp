@@ -1,5 +1,7 @@
 #include "DockhavenApp/Windows/HistoryDates.h"
 
+#include <QTimeZone>
+
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/ustring.h>
@@ -27,8 +29,11 @@ QString fromSkeleton(const QDateTime& date, const QLocale& locale, const char16_
     if (U_FAILURE(status) || patternLength <= 0) {
         return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
     }
+    // The zone as Qt reads it now (ICU keeps the one it first saw).
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     std::unique_ptr<UDateFormat, decltype(&udat_close)> format(
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, name.constData(), nullptr, -1, pattern.data(), patternLength, &status),
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, name.constData(), reinterpret_cast<const UChar*>(zone.utf16()),
+                  static_cast<int32_t>(zone.size()), pattern.data(), patternLength, &status),
         &udat_close);
     std::array<UChar, 256> out{};
     int32_t length = 0;
