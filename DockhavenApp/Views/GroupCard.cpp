@@ -101,46 +101,41 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
     return shown;
 }
 
-Confirmer::Question quitQuestion(const HolderGroup& group) {
-    Confirmer::Question question;
-    question.title = Localized::format("Quit %@?", {group.name});
-    question.message = Localized::format(
+AlertSpec quitQuestion(const HolderGroup& group) {
+    AlertSpec question;
+    question.message = Localized::format("Quit %@?", {group.name});
+    question.informative = Localized::format(
         "Dockhaven asks %@ to quit, the same as choosing Quit. If it has unsaved work it asks you first; nothing is force-quit.",
         {group.name});
-    question.first = Localized::text("Quit");
-    question.second = Localized::text("Cancel");
-    question.returnPressesFirst = true;
+    question.buttons = {{Localized::text("Quit"), true, false, false}, {Localized::text("Cancel"), false, false, true}};
     return question;
 }
 
-Confirmer::Question stopQuestion(const HolderGroup& group) {
-    Confirmer::Question question;
-    question.title = Localized::format("Stop %@?", {group.name});
-    question.message = Localized::text("Stopping a command-line program ends it at once. Unsaved work in it is lost.");
+AlertSpec stopQuestion(const HolderGroup& group) {
+    AlertSpec question;
+    question.message = Localized::format("Stop %@?", {group.name});
+    question.informative = Localized::text("Stopping a command-line program ends it at once. Unsaved work in it is lost.");
     if (group.isWriting()) {
-        question.message += QStringLiteral("\n\n")
+        question.informative += QStringLiteral("\n\n")
                             + Localized::text("It’s writing to the file right now. Stopping it now can leave that file incomplete.");
     }
-    question.first = Localized::text("Cancel");
-    question.second = Localized::text("Stop");
-    question.returnPressesFirst = true;
-    question.secondIsDestructive = true;
+    question.buttons = {{Localized::text("Cancel"), true, false, true}, {Localized::text("Stop"), false, true, false}};
     return question;
 }
 
-bool quitConfirmed(bool firstChosen) {
-    return firstChosen;
+bool quitConfirmed(const AlertAnswer& answer) {
+    return answer.button == 0;
 }
 
-bool stopConfirmed(bool firstChosen) {
-    return !firstChosen;
+bool stopConfirmed(const AlertAnswer& answer) {
+    return answer.button == 1;
 }
 
 } // namespace GroupCardContents
 
 GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bool leftAlone, PageServices services,
                      QWidget* parent)
-    : QFrame(parent), model_(model), group_(std::move(group)), result_(std::move(result)),
+    : Card(QColor(), parent), model_(model), group_(std::move(group)), result_(std::move(result)),
       services_(PageServices::filled(std::move(services))) {
     const std::optional<Holder> lead = group_.leadHolder();
     const bool canAsk = lead && services_.canAsk(*lead);
@@ -151,11 +146,9 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
 
     setObjectName(QStringLiteral("groupCard"));
     setAccessibleName(c.title);
-    setFrameShape(QFrame::StyledPanel);
-    setProperty("tint", c.tint);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    setTint(PageParts::tintColor(c.tint));
+    setProperty("tintName", c.tint);
+    QVBoxLayout* column = rows();
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
@@ -275,10 +268,9 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
 }
 
 void GroupCard::release(bool stop) {
-    const Confirmer::Question question =
-        stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
-    const bool first = services_.confirmer->firstChosen(window(), question);
-    if (stop ? GroupCardContents::stopConfirmed(first) : GroupCardContents::quitConfirmed(first)) {
+    const AlertSpec question = stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
+    const AlertAnswer answer = services_.alerts->present(question, window());
+    if (stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer)) {
         model_.release(group_, stop);
     }
 }

@@ -5,6 +5,8 @@
 #include "DockhavenKit/Lookup/HolderGroup.h"
 #include "DockhavenKit/Lookup/LookupResult.h"
 
+#include "DockhavenApp/Views/Components.h"
+
 #include <QFrame>
 #include <QList>
 #include <QString>
@@ -75,17 +77,17 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
 // polite or not offered.
 QList<HolderAction> offered(QList<HolderAction> actions, bool canAsk);
 
-// True to go ahead.
-Confirmer::Question quitQuestion(const HolderGroup& group);
-Confirmer::Question stopQuestion(const HolderGroup& group);
-bool quitConfirmed(bool firstChosen);
-bool stopConfirmed(bool firstChosen);
+// Quit (Return) or Cancel (Escape); Cancel (Return, Escape) or Stop (destructive).
+AlertSpec quitQuestion(const HolderGroup& group);
+AlertSpec stopQuestion(const HolderGroup& group);
+bool quitConfirmed(const AlertAnswer& answer);
+bool stopConfirmed(const AlertAnswer& answer);
 
 } // namespace GroupCardContents
 
 // One app or program that holds looked-up items, with what the user can do about it. Quitting
 // and stopping ask first and then go through the model (Stop: the core's checked SIGTERM).
-class GroupCard final : public QFrame {
+class GroupCard final : public Card {
     Q_OBJECT
 public:
     GroupCard(AppModel& model, HolderGroup group, LookupResult result, bool leftAlone, PageServices services,

@@ -86,15 +86,16 @@ HistoryContent content(const History& history, const QString& failure) {
     return shown;
 }
 
-Confirmer::Question clearQuestion() {
-    Confirmer::Question question;
-    question.title = Localized::text("Clear the eject history?");
-    question.message = Localized::text("The list of ejects and what blocked them is deleted from this computer.");
-    question.first = Localized::text("Cancel");
-    question.second = Localized::text("Clear History");
-    question.returnPressesFirst = true;
-    question.secondIsDestructive = true;
-    return question;
+AlertSpec clearQuestion() {
+    AlertSpec spec;
+    spec.message = Localized::text("Clear the eject history?");
+    spec.informative = Localized::text("The list of ejects and what blocked them is deleted from this computer.");
+    spec.buttons = {{Localized::text("Cancel"), true, false, true}, {Localized::text("Clear History"), false, true, false}};
+    return spec;
+}
+
+bool clearChosen(const AlertAnswer& answer) {
+    return answer.button == 1;
 }
 
 QString failureText(const QString& path, const QString& error) {
@@ -218,7 +219,7 @@ void HistoryPage::askToClear() {
     if (clearing_) {
         return;
     }
-    if (services_.confirmer->firstChosen(window(), HistoryPageContent::clearQuestion())) {
+    if (!HistoryPageContent::clearChosen(services_.alerts->present(HistoryPageContent::clearQuestion(), window()))) {
         return;
     }
     clear();

@@ -65,8 +65,9 @@ inline constexpr std::int64_t maxOffenders = 5;
 HistoryContent content(const History& history, const QString& failure = {});
 OffenderRowContent offenderRow(const Offender& offender);
 EventRowContent eventRow(const HistoryEvent& event);
-// The question asked before clearing: Cancel first (Return), Clear History second (destructive).
-Confirmer::Question clearQuestion();
+// The question asked before clearing: Cancel (Return, Escape), then Clear History (destructive).
+AlertSpec clearQuestion();
+bool clearChosen(const AlertAnswer& answer);
 // What the page says when the emptied history could not be written.
 QString failureText(const QString& path, const QString& error);
 

@@ -1,6 +1,7 @@
 #include "DockhavenApp/Windows/LookupResultsView.h"
 
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Views/GroupCard.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/LookupWords.h"
@@ -169,13 +170,9 @@ LookupResultsView::LookupResultsView(AppModel& model, const LookupResult& result
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
     if (shown_.unused) {
-        auto* card = new QFrame(this);
+        auto* card = new Card(PageParts::tintColor(QStringLiteral("green")), this);
         card->setObjectName(QStringLiteral("unusedCard"));
-        card->setFrameShape(QFrame::StyledPanel);
-        card->setProperty("tint", QStringLiteral("green"));
-        auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->setSpacing(10);
+        QVBoxLayout* layout = card->rows();
         auto* titleRow = new QHBoxLayout;
         titleRow->addWidget(PageParts::symbol(QStringLiteral("checkmark.circle.fill"), 16,
                                               PageParts::tintColor(QStringLiteral("green")), card));

@@ -1,5 +1,6 @@
 #include "DockhavenApp/Windows/PageParts.h"
 
+#include "DockhavenApp/Views/Components.h"
 #include "Platform/Desktop/Symbols.h"
 
 #include <QApplication>
@@ -13,41 +14,25 @@ namespace PageParts {
 
 QColor tintColor(const QString& name) {
     if (name == QLatin1String("green")) {
-        return QColor(0x28, 0xa7, 0x45);
+        return ::tintColor(Tint::green);
     }
     if (name == QLatin1String("orange")) {
-        return QColor(0xf0, 0x8c, 0x00);
+        return ::tintColor(Tint::orange);
     }
     if (name == QLatin1String("red")) {
-        return QColor(0xe0, 0x35, 0x35);
+        return ::tintColor(Tint::red);
     }
     if (name == QLatin1String("purple")) {
-        return QColor(0x8e, 0x44, 0xad);
+        return ::tintColor(Tint::purple);
     }
     if (name == QLatin1String("secondary")) {
         return QApplication::palette().color(QPalette::PlaceholderText);
     }
-    return QApplication::palette().color(QPalette::Highlight);
+    return ::tintColor(Tint::accent);
 }
 
 QWidget* tile(const TileValues& values, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
-    column->addWidget(symbol(values.symbol, 18, tintColor(values.tint), box));
-    auto* number = new QLabel(QString::number(values.value), box);
-    QFont bold = number->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.5);
-    number->setFont(bold);
-    column->addWidget(number);
-    column->addWidget(caption(values.label, box));
-    box->setAccessibleName(values.label + QStringLiteral(": ") + QString::number(values.value));
-    box->setProperty("tileValue", QVariant::fromValue(values.value));
-    box->setProperty("tileLabel", values.label);
-    box->setProperty(Platform::Symbols::property, values.symbol);
-    return box;
+    return new Tile(values.value, values.label, values.symbol, tintColor(values.tint), parent);
 }
 
 QWidget* tileRow(const QList<TileValues>& tiles, QWidget* parent) {

@@ -6,33 +6,10 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <unistd.h>
 
 namespace {
-
-class AlertConfirmer final : public Confirmer {
-public:
-    bool firstChosen(QWidget* parent, const Question& question) override {
-        QMessageBox box(QMessageBox::Warning, QString(), question.title, QMessageBox::NoButton, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.setInformativeText(question.message);
-        const auto role = [](bool destructive, bool cancels) {
-            return destructive ? QMessageBox::DestructiveRole
-                               : (cancels ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        };
-        // The button that destroys nothing cancels; with neither destructive, the second does.
-        const bool firstCancels = question.secondIsDestructive;
-        QPushButton* first = box.addButton(question.first, role(question.firstIsDestructive, firstCancels));
-        QPushButton* second = box.addButton(question.second, role(question.secondIsDestructive, !firstCancels));
-        box.setDefaultButton(question.returnPressesFirst ? first : second);
-        box.setEscapeButton(firstCancels ? first : second);
-        box.exec();
-        return box.clickedButton() == first;
-    }
-};
 
 // Qt's dialog in the mode that picks several existing files, taking selected folders as well:
 // Open with a folder selected returns it rather than going into it.
@@ -74,17 +51,13 @@ public:
 
 } // namespace
 
-std::shared_ptr<Confirmer> Confirmer::alert() {
-    return std::make_shared<AlertConfirmer>();
-}
-
 std::shared_ptr<FileChooser> FileChooser::dialog() {
     return std::make_shared<DialogChooser>();
 }
 
 PageServices PageServices::filled(PageServices services) {
-    if (!services.confirmer) {
-        services.confirmer = Confirmer::alert();
+    if (!services.alerts) {
+        services.alerts = std::make_shared<DialogAlertPresenter>();
     }
     if (!services.chooser) {
         services.chooser = FileChooser::dialog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockhavenApp/Model/ModelWorkers.h"
+#include "DockhavenApp/Views/Alerts.h"
 #include "DockhavenApp/Windows/FileChooser.h"
 #include "DockhavenKit/Holders/Holder.h"
 #include "Platform/Desktop/DesktopActions.h"
@@ -12,33 +13,10 @@
 #include <functional>
 #include <memory>
 
-// A question with two answers, asked in a modal alert. Main thread.
-class Confirmer {
-public:
-    struct Question {
-        QString title;
-        QString message;
-        // Button titles in their order.
-        QString first;
-        QString second;
-        // Which button Return presses, and whether the second one destroys something.
-        bool returnPressesFirst = true;
-        bool secondIsDestructive = false;
-        bool firstIsDestructive = false;
-    };
-    virtual ~Confirmer() = default;
-    // True when the first button was chosen, false for the second (Escape chooses the cancel
-    // button: the one that destroys nothing).
-    virtual bool firstChosen(QWidget* parent, const Question& question) = 0;
-
-    // A QMessageBox.
-    static std::shared_ptr<Confirmer> alert();
-};
-
 // What the Files and History pages reach outside the model; an empty member gets this
 // machine's.
 struct PageServices {
-    std::shared_ptr<Confirmer> confirmer;
+    std::shared_ptr<AlertPresenter> alerts;
     std::shared_ptr<FileChooser> chooser;
     // Where the pages read files and write the history: off the main thread.
     std::shared_ptr<ModelWorkers> workers;

@@ -154,9 +154,9 @@ TEST(HistoryPageContent, speaksSpanishWithSpanishDates) {
     EXPECT_EQ(content.events.first().date, HistoryDates::moment(at(19, 13, 25)));
     EXPECT_TRUE(content.events.first().date.contains("13:25")) << content.events.first().date.toStdString();
     EXPECT_TRUE(content.events.first().date.contains("dic")) << content.events.first().date.toStdString();
-    const Confirmer::Question question = HistoryPageContent::clearQuestion();
-    EXPECT_EQ(question.title, "¿Borrar el historial de expulsiones?");
-    EXPECT_EQ(question.message, "La lista de expulsiones y de lo que las bloqueó se elimina de este ordenador.");
+    const AlertSpec question = HistoryPageContent::clearQuestion();
+    EXPECT_EQ(question.message, "¿Borrar el historial de expulsiones?");
+    EXPECT_EQ(question.informative, "La lista de expulsiones y de lo que las bloqueó se elimina de este ordenador.");
     EXPECT_EQ(HistoryPageContent::content(History()).emptyTitle, "Aún no hay expulsiones");
 }
 
@@ -184,16 +184,17 @@ struct Page {
 TEST(HistoryPage, clearsOnlyAfterAskingAndOnceTheEmptyHistoryIsWritten) {
     Page p;
     ASSERT_NE(p.clearButton(), nullptr);
-    p.fakes.confirmer->answers = {true};  // Cancel
+    p.fakes.alerts->answers = {0};  // Cancel
     p.clearButton()->click();
     EXPECT_EQ(p.h.workers->pending(), 0);
     EXPECT_EQ(p.model->history().events.size(), 1);
-    ASSERT_EQ(p.fakes.confirmer->asked.size(), 1);
-    EXPECT_EQ(p.fakes.confirmer->asked.first().first, "Cancel");
-    EXPECT_EQ(p.fakes.confirmer->asked.first().second, "Clear History");
-    EXPECT_TRUE(p.fakes.confirmer->asked.first().secondIsDestructive);
+    ASSERT_EQ(p.fakes.alerts->asked.size(), 1);
+    EXPECT_EQ(p.fakes.alerts->asked.first(), HistoryPageContent::clearQuestion());
+    const QList<AlertButton> buttons = {{"Cancel", true, false, true}, {"Clear History", false, true, false}};
+    EXPECT_EQ(p.fakes.alerts->asked.first().buttons, buttons);
+    EXPECT_EQ(p.fakes.alerts->asked.first().message, "Clear the eject history?");
 
-    p.fakes.confirmer->answers = {false};  // Clear History
+    p.fakes.alerts->answers = {1};  // Clear History
     p.clearButton()->click();
     EXPECT_EQ(p.model->history().events.size(), 1);
     p.h.workers->runAll();
@@ -212,7 +213,7 @@ TEST(HistoryPage, aHistoryThatCannotBeWrittenStaysAndThePageSaysSo) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("not a folder");
     blocker.close();
-    p.fakes.confirmer->answers = {false};
+    p.fakes.alerts->answers = {1};
     p.clearButton()->click();
     p.h.workers->runAll();
     EXPECT_EQ(p.model->history().events.size(), 1);

@@ -11,20 +11,20 @@
 #include <deque>
 #include <memory>
 
-// Answers each question with the next of `answers` (true: the first button), recording it.
-class AnsweringConfirmer final : public Confirmer {
+// Answers each alert by pressing the button of the next index in `answers`, recording it.
+class AnsweringPresenter final : public AlertPresenter {
 public:
-    std::deque<bool> answers;
-    QList<Question> asked;
-    bool firstChosen(QWidget*, const Question& question) override {
-        asked.append(question);
+    std::deque<int> answers;
+    QList<AlertSpec> asked;
+    AlertAnswer present(const AlertSpec& spec, QWidget*) override {
+        asked.append(spec);
         if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question.title.toStdString();
-            return true;
+            ADD_FAILURE() << "unexpected alert: " << spec.message.toStdString();
+            return {};
         }
-        const bool answer = answers.front();
+        const int button = answers.front();
         answers.pop_front();
-        return answer;
+        return {button, {}};
     }
 };
 
@@ -63,7 +63,7 @@ private:
 
 // The pages' services over fakes and the harness's workers.
 struct PageFakes {
-    std::shared_ptr<AnsweringConfirmer> confirmer = std::make_shared<AnsweringConfirmer>();
+    std::shared_ptr<AnsweringPresenter> alerts = std::make_shared<AnsweringPresenter>();
     std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     QSet<std::int32_t> askable;
@@ -71,7 +71,7 @@ struct PageFakes {
 
     PageServices services(const std::shared_ptr<ModelWorkers>& workers) {
         PageServices s;
-        s.confirmer = confirmer;
+        s.alerts = alerts;
         s.chooser = chooser;
         s.workers = workers;
         s.desktop = desktop;
