@@ -3,12 +3,42 @@
 #include "DockhavenApp/Views/Components.h"
 #include "Platform/Desktop/Symbols.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QVBoxLayout>
+
+namespace {
+
+// A section heading: the screen reader hears a heading named by its text.
+class HeadingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+};
+
+class AccessibleHeading final : public QAccessibleWidget {
+public:
+    explicit AccessibleHeading(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Heading) {}
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name) {
+            return static_cast<const QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+QAccessibleInterface* headingFactory(const QString&, QObject* object) {
+    if (auto* label = dynamic_cast<HeadingLabel*>(object)) {
+        return new AccessibleHeading(label);
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace PageParts {
 
@@ -55,7 +85,15 @@ QLabel* text(const QString& content, QWidget* parent) {
 }
 
 QLabel* heading(const QString& content, QWidget* parent) {
-    QLabel* label = text(content, parent);
+    static const bool installed = [] {
+        QAccessible::installFactory(&headingFactory);
+        return true;
+    }();
+    (void)installed;
+    auto* label = new HeadingLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(content);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setWeight(QFont::DemiBold);

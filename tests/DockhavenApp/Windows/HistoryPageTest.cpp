@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -234,4 +235,21 @@ TEST(HistoryPage, aNewAttemptShowsAtTheTopAtOnce) {
     ASSERT_EQ(p.page->shown().events.size(), 2);
     EXPECT_EQ(p.page->shown().events.first().driveName, "Card");
     EXPECT_EQ(p.page->findChildren<QWidget*>("event").size(), 2);
+}
+
+TEST(HistoryPage, sectionHeadingsAreHeadingsToAScreenReader) {
+    Page p;
+    for (const QString title : {"Repeat offenders", "Every attempt"}) {
+        const QLabel* heading = nullptr;
+        for (const QLabel* label : p.page->findChildren<QLabel*>()) {
+            if (label->text() == title) {
+                heading = label;
+            }
+        }
+        ASSERT_NE(heading, nullptr) << title.toStdString();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(heading));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Heading);
+        EXPECT_EQ(accessible->text(QAccessible::Name), title);
+    }
 }
