@@ -5,7 +5,14 @@
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/LookupWords.h"
+#include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/Symbols.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+#include <QStandardPaths>
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -26,6 +33,33 @@ QString title(const HolderGroup& group) {
     default:
         return DisplayWords::title(group.kind);
     }
+}
+
+std::optional<QString> iconEntry(const HolderGroup& group) {
+    if (group.kind != HelperKind::app && group.kind != HelperKind::finder && group.kind != HelperKind::cloudSync) {
+        return std::nullopt;
+    }
+    const std::optional<Holder> lead = group.leadHolder();
+    if (!lead || !lead->app || !lead->app->bundleID || lead->app->bundleID->isEmpty()) {
+        return std::nullopt;
+    }
+    return lead->app->bundleID;
+}
+
+QString entryIcon(const QString& desktopId) {
+    if (desktopId.contains(QLatin1Char('/'))) {
+        return QString();
+    }
+    const QString file = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    if (file.isEmpty()) {
+        return QString();
+    }
+    const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file);
+    const QString icon = entry ? entry->string(QStringLiteral("Icon")).value_or(QString()) : QString();
+    if (QDir::isAbsolutePath(icon) && !QFileInfo(icon).isFile()) {
+        return QString();
+    }
+    return icon;
 }
 
 QList<HolderAction> offered(QList<HolderAction> actions, bool canAsk) {
@@ -153,6 +187,7 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     auto* icon = PageParts::symbol(c.iconSymbol, 17, Qt::white, this);
+    icon_ = icon;
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAutoFillBackground(true);
@@ -161,6 +196,24 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
                          c.iconFill == QLatin1String("accent") ? PageParts::tintColor(QStringLiteral("accent")) : QColor(Qt::gray));
     icon->setPalette(iconPalette);
     top->addWidget(icon, 0, Qt::AlignTop);
+    if (const std::optional<QString> entry = GroupCardContents::iconEntry(group_)) {
+        QPointer<QLabel> guard = icon;
+        services_.workers->start(this, [entry = *entry, guard]() -> ModelWorkers::Apply {
+            const QString name = GroupCardContents::entryIcon(entry);
+            return [name, guard] {
+                if (!guard || name.isEmpty()) {
+                    return;
+                }
+                const QIcon appIcon = QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
+                if (appIcon.isNull()) {
+                    return;
+                }
+                guard->setAutoFillBackground(false);
+                guard->setPixmap(appIcon.pixmap(36, 36));
+                guard->setProperty("iconName", name);
+            };
+        });
+    }
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
     auto* titleLine = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppModel;
+class QLabel;
 
 struct HoldRowContent {
     QString word;
@@ -77,6 +78,13 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
 // polite or not offered.
 QList<HolderAction> offered(QList<HolderAction> actions, bool canAsk);
 
+// The desktop entry whose icon stands for the group: its lead app's, for an app, a file manager
+// or a sync tool; none otherwise (the kind's symbol shows).
+std::optional<QString> iconEntry(const HolderGroup& group);
+// The Icon= of that entry (a theme name or an existing file); empty when there is none. Reads
+// files: workers only.
+QString entryIcon(const QString& desktopId);
+
 // Quit (Return) or Cancel (Escape); Cancel (Return, Escape) or Stop (destructive).
 AlertSpec quitQuestion(const HolderGroup& group);
 AlertSpec stopQuestion(const HolderGroup& group);
@@ -94,6 +102,8 @@ public:
               QWidget* parent = nullptr);
 
     const GroupCardContent& shown() const { return shown_; }
+    // The group's icon; its property "iconName" names the app's icon once one was found.
+    QLabel* icon() const { return icon_; }
 
     void release(bool stop);
     void bringToFront();
@@ -105,4 +115,5 @@ private:
     LookupResult result_;
     PageServices services_;
     GroupCardContent shown_;
+    QLabel* icon_ = nullptr;
 };

@@ -2,11 +2,15 @@
 #include "DockhavenApp/Words/LookupWords.h"
 #include "DockhavenKit/Lookup/GroupPolicy.h"
 #include "Platform/DeviceNumber.h"
+#include "Platform/Desktop/Symbols.h"
 #include "tests/DockhavenApp/Windows/PageFakes.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -216,6 +220,9 @@ struct LookedUp {
 TEST(GroupCard, quitAsksThenAsksTheAppPolitely) {
     LookedUp l("Edit & Go", 41, true);
     auto card = l.card();
+    l.h.workers->runAll();  // the icon's entry: none is installed for the harness's app
+    EXPECT_FALSE(card->icon()->property("iconName").isValid());
+    EXPECT_EQ(Platform::Symbols::shownBy(card->icon()), "app.fill");
     QPushButton* quit = named<QPushButton>(card.get(), "Quit App 41");
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->text(), "Quit App 41");
@@ -270,4 +277,29 @@ TEST(GroupCard, stopAsksThenEndsTheProgramThroughTheCheckedSignal) {
     stop->click();
     l.h.workers->runAll();
     EXPECT_EQ(l.h.quitter->log, QStringList({"terminate 43"}));
+}
+
+TEST(GroupCardIcon, anAppShowsItsDesktopEntrysIconAndEveryOtherGroupItsKindsSymbol) {
+    QTemporaryDir data;
+    ScopedEnvironment environment("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    ASSERT_TRUE(QDir(data.path()).mkpath("applications"));
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(data.filePath("applications/" + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n");
+    write("org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nIcon=/nonexistent/gone.png\n");
+    EXPECT_EQ(GroupCardContents::entryIcon("org.example.Editor.desktop"), "accessories-text-editor");
+    EXPECT_EQ(GroupCardContents::entryIcon("org.example.Gone.desktop"), "");
+    EXPECT_EQ(GroupCardContents::entryIcon("org.example.Missing.desktop"), "");
+    EXPECT_EQ(GroupCardContents::entryIcon("../applications/org.example.Editor.desktop"), "");
+
+    HolderGroup app = group("Editor", HelperKind::app, {{hold("/d/a")}});
+    app.holders.first().app = AppIdentity{"Editor", QString("org.example.Editor.desktop"), true};
+    EXPECT_EQ(GroupCardContents::iconEntry(app), QString("org.example.Editor.desktop"));
+    HolderGroup tool = app;
+    tool.kind = HelperKind::commandLine;
+    EXPECT_FALSE(GroupCardContents::iconEntry(tool));
+    EXPECT_FALSE(GroupCardContents::iconEntry(group("Editor", HelperKind::app, {{hold("/d/a")}})));
 }
