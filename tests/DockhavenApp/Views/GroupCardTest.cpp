@@ -303,3 +303,14 @@ TEST(GroupCardIcon, anAppShowsItsDesktopEntrysIconAndEveryOtherGroupItsKindsSymb
     EXPECT_FALSE(GroupCardContents::iconEntry(tool));
     EXPECT_FALSE(GroupCardContents::iconEntry(group("Editor", HelperKind::app, {{hold("/d/a")}})));
 }
+
+TEST(GroupCardContent, outsideNamesComeThroughAsTheyAre) {
+    for (const QString& name : hostileNames()) {
+        const HolderGroup g = group(name, HelperKind::commandLine, {{hold("/d/" + name.left(50))}});
+        const GroupCardContent content = GroupCardContents::content(g, resultFor("/d"), false, {A::endProcess}, false);
+        EXPECT_EQ(content.title, name);
+        EXPECT_EQ(content.releaseTitle, "Stop " + name + "…");
+        EXPECT_EQ(GroupCardContents::stopQuestion(g).message, "Stop " + name + "?");
+        EXPECT_EQ(content.revealAccessibleName, "Show the file " + name + " is using in the file manager");
+    }
+}
