@@ -87,5 +87,29 @@
         <source>Warning</source>
         <translation>Aviso</translation>
     </message>
+    <message>
+        <source>Dockhaven can’t ask it to quit or come forward here: no window of it can be reached.</source>
+        <translation>Dockhaven no puede pedirle que se cierre ni traerla al frente desde aquí: no alcanza ninguna de sus ventanas.</translation>
+    </message>
+    <message>
+        <source>Show %@</source>
+        <translation>Mostrar %@</translation>
+    </message>
+    <message>
+        <source>Show the file %@ is using in the file manager</source>
+        <translation>Mostrar en el gestor de archivos el archivo que usa %@</translation>
+    </message>
+    <message>
+        <source>Show the file in the file manager</source>
+        <translation>Mostrar el archivo en el gestor de archivos</translation>
+    </message>
+    <message>
+        <source>named by the system</source>
+        <translation>nombrado por el sistema</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostrar</translation>
+    </message>
 </context>
 </TS>
