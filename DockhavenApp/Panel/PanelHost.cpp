@@ -19,8 +19,8 @@ QRect panelFrame(const std::optional<QRect>& anchor, QSize size, const QRect& av
         x = available.right() + 1 - width - panelRightMargin;
         y = available.top() + panelTopMargin;
     } else {
-        x = anchor->center().x() - width / 2;
-        const bool upperHalf = anchor->center().y() < available.center().y();
+        x = anchor->x() + (anchor->width() - width) / 2;
+        const bool upperHalf = 2 * anchor->y() + anchor->height() < 2 * available.y() + available.height();
         y = upperHalf ? anchor->bottom() + 1 + panelAnchorGap : anchor->top() - panelAnchorGap - height;
     }
     x = std::clamp(x, available.left(), available.right() + 1 - width);
