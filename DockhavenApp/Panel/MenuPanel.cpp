@@ -333,6 +333,7 @@ void MenuPanel::rebuildCards() {
     for (const Drive& drive : cardDrives_) {
         if (QWidget* card = services_.makeCard(drive, cardsColumn_)) {
             cardsLayout_->addWidget(card);
+            card->show();
         }
     }
     cardsColumn_->adjustSize();
@@ -351,7 +352,9 @@ void MenuPanel::rebuildJobs(const QList<RuleJobLineShown>& jobs) {
         delete item;
     }
     for (const RuleJobLineShown& line : jobs) {
-        jobsLayout_->addWidget(new RuleJobLine(line, model_.rules(), jobsBox_));
+        auto* jobLine = new RuleJobLine(line, model_.rules(), jobsBox_);
+        jobsLayout_->addWidget(jobLine);
+        jobLine->show();
     }
     jobsBox_->setVisible(!jobs.isEmpty());
 }

@@ -191,8 +191,11 @@ void DrivesPage::refresh() {
         tileRow->addWidget(tile(shownTile, tiles), 1);
     }
     layout_->addWidget(tiles);
+    tiles->show();
     if (shown_.empty) {
-        layout_->addWidget(new EmptyDrives(model_, false, column_));
+        auto* empty = new EmptyDrives(model_, false, column_);
+        layout_->addWidget(empty);
+        empty->show();
     }
     const auto addSection = [this](const SectionShown& header, const std::function<void(QVBoxLayout*, QWidget*)>& rows) {
         auto* section = new QWidget(column_);
@@ -202,6 +205,7 @@ void DrivesPage::refresh() {
         stack->addWidget(sectionHeader(header, section));
         rows(stack, section);
         layout_->addWidget(section);
+        section->show();
     };
     const auto cards = [this](const QList<Drive>& drives) {
         return [this, drives](QVBoxLayout* stack, QWidget* section) {

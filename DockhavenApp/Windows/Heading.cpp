@@ -38,4 +38,10 @@ void markAsHeading(QLabel* label) {
     }();
     (void)installed;
     label->setProperty(headingProperty, true);
+    // Setting a label's text can already have made its plain interface (while a screen reader
+    // listens); drop it, so the next query makes the heading's.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+        made != nullptr && made->role() != QAccessible::Heading) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
