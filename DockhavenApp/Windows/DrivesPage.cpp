@@ -3,6 +3,7 @@
 #include "DockhavenApp/Model/AppModel.h"
 #include "DockhavenApp/Panel/EmptyDrives.h"
 #include "DockhavenApp/Panel/PanelCards.h"
+#include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Windows/Heading.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Desktop/Symbols.h"
@@ -17,13 +18,13 @@
 QColor pageTintColor(PageTint tint, const QWidget* widget) {
     switch (tint) {
     case PageTint::accent:
-        return widget->palette().color(QPalette::Highlight);
+        return tintColor(Tint::accent);
     case PageTint::orange:
-        return {255, 149, 0};
+        return tintColor(Tint::orange);
     case PageTint::green:
-        return {52, 199, 89};
+        return tintColor(Tint::green);
     case PageTint::blue:
-        return {0, 122, 255};
+        return tintColor(Tint::blue);
     case PageTint::secondary:
         return widget->palette().color(QPalette::PlaceholderText);
     }
@@ -67,27 +68,6 @@ QWidget* sectionHeader(const SectionShown& shown, QWidget* parent) {
     row->addStretch(1);
     header->setMinimumHeight(title->sizeHint().height());
     return header;
-}
-
-// Until the shared count tile is on this branch: the number and its caption.
-QWidget* tile(const TileShown& shown, QWidget* parent) {
-    auto* box = new QLabel(parent);
-    box->setAccessibleName(Localized::format("%@, %@", {shown.label, QString::number(shown.value)}));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
-    auto* symbol = new QLabel(box);
-    Platform::Symbols::show(symbol, shown.symbol, 18, pageTintColor(shown.tint, parent));
-    auto* value = new QLabel(QString::number(shown.value), box);
-    value->setFont(scaled(value->font(), 1.6, true));
-    auto* label = new QLabel(shown.label, box);
-    label->setTextFormat(Qt::PlainText);
-    makeSecondary(label);
-    column->addWidget(symbol);
-    column->addWidget(value);
-    column->addWidget(label);
-    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return box;
 }
 
 } // namespace
@@ -188,7 +168,8 @@ void DrivesPage::refresh() {
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(12);
     for (const TileShown& shownTile : shown_.tiles) {
-        tileRow->addWidget(tile(shownTile, tiles), 1);
+        tileRow->addWidget(
+            new Tile(shownTile.value, shownTile.label, shownTile.symbol, pageTintColor(shownTile.tint, this), tiles), 1);
     }
     layout_->addWidget(tiles);
     tiles->show();

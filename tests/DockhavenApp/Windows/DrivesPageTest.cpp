@@ -1,5 +1,6 @@
 #include "DockhavenApp/Windows/DrivesPage.h"
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/Components.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
@@ -165,4 +166,24 @@ TEST(DrivesPage, showsTheSectionsOverTheModelAndMovesADriveWhenItsDisplayChanges
         rows += row->isVisibleTo(&page) ? 1 : 0;
     }
     EXPECT_EQ(rows, 1);
+}
+
+TEST(DrivesPage, showsFourTilesWithTheCountsAndTheFullEmptyState) {
+    ModelHarness::Harness harness;
+    auto model = harness.model(false);
+    model->setRecent({report(stick, DriveVerdict::ejected())});
+    DrivesPage page(*model, [](const Drive& drive, QWidget* parent) { return new QLabel(drive.id, parent); });
+    page.show();
+    QList<std::int64_t> values;
+    QStringList symbols;
+    for (Tile* tile : page.findChildren<Tile*>()) {
+        values.append(tile->value());
+        symbols.append(tile->symbol());
+    }
+    EXPECT_EQ(values, (QList<std::int64_t>{0, 0, 0, 1}));
+    EXPECT_EQ(symbols, (QStringList{QStringLiteral("externaldrive.fill"), QStringLiteral("exclamationmark.triangle.fill"),
+                                    QStringLiteral("checkmark.circle.fill"), QStringLiteral("eject.fill")}));
+    auto* empty = page.findChild<QWidget*>(QStringLiteral("emptyDrives"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
 }
