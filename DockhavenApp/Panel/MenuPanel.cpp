@@ -137,8 +137,9 @@ MenuPanel::MenuPanel(AppModel& model, Services services, QWidget* parent)
         services_.quit = [] { QCoreApplication::quit(); };
     }
     if (!services_.makeCard) {
-        services_.makeCard = [&model](const Drive& drive, QWidget* parent) {
-            return makePanelCard(model, drive, true, parent);
+        services_.cards.model = &model;
+        services_.makeCard = [cards = services_.cards](const Drive& drive, QWidget* parent) {
+            return makePanelCard(cards, drive, true, parent);
         };
     }
     setObjectName(QStringLiteral("menuPanelContent"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockhavenApp/Panel/MenuPanelShown.h"
+#include "DockhavenApp/Views/CardServices.h"
 #include "DockhavenKit/Volumes/Drive.h"
 
 #include <QDateTime>
@@ -45,6 +46,8 @@ public:
         std::function<void()> checkForUpdates;
         std::function<void()> showAbout;
         std::function<void()> quit;
+        // What the drive cards reach; the model is set to the panel's.
+        CardServices cards;
         // The drive card of one drive; the app's compact DriveCard when none.
         std::function<QWidget*(const Drive& drive, QWidget* parent)> makeCard;
     };

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-QWidget* makePanelCard(AppModel& model, const Drive& drive, bool compact, QWidget* parent) {
-    (void)model;
+QWidget* makePanelCard(const CardServices& services, const Drive& drive, bool compact, QWidget* parent) {
+    (void)services;
     (void)compact;
     auto* card = new QLabel(drive.displayName(), parent);
     card->setTextFormat(Qt::PlainText);

@@ -107,11 +107,20 @@ void ResultRow::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
 }
 
+namespace {
+
+DrivesPage::MakeCard fullCards(CardServices cards, AppModel& model) {
+    cards.model = &model;
+    return [cards](const Drive& drive, QWidget* parent) { return makePanelCard(cards, drive, false, parent); };
+}
+
+} // namespace
+
+DrivesPage::DrivesPage(AppModel& model, CardServices cards, QWidget* parent)
+    : DrivesPage(model, fullCards(std::move(cards), model), parent) {}
+
 DrivesPage::DrivesPage(AppModel& model, MakeCard makeCard, QWidget* parent)
     : QWidget(parent), model_(model), makeCard_(std::move(makeCard)) {
-    if (!makeCard_) {
-        makeCard_ = [&model](const Drive& drive, QWidget* parent) { return makePanelCard(model, drive, false, parent); };
-    }
     setObjectName(QStringLiteral("drivesPage"));
     setWindowTitle(Localized::text("Drives"));
     auto* outer = new QVBoxLayout(this);

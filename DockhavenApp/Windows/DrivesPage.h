@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DockhavenApp/Views/CardServices.h"
 #include "DockhavenApp/Windows/DrivesPageShown.h"
 
 #include <QFrame>
@@ -36,8 +37,9 @@ class DrivesPage final : public QWidget {
 public:
     using MakeCard = std::function<QWidget*(const Drive& drive, QWidget* parent)>;
 
-    // The app's full-size DriveCard when `makeCard` is empty.
-    explicit DrivesPage(AppModel& model, MakeCard makeCard = {}, QWidget* parent = nullptr);
+    // With the app's full-size drive cards over the services' model.
+    DrivesPage(AppModel& model, CardServices cards, QWidget* parent = nullptr);
+    DrivesPage(AppModel& model, MakeCard makeCard, QWidget* parent = nullptr);
 
     void refresh();
     const DrivesPageShown& shown() const { return shown_; }
