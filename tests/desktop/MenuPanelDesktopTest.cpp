@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
-
 TEST(MenuPanelDesktop, theHostOpensInsideTheScreenAtTheAnchorAndClosesWhenAnotherWindowTakesTheFocus) {
     DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::sharedMissing());
     auto* content = new QLabel(QStringLiteral("panel"));
