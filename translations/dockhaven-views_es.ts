@@ -111,5 +111,85 @@
         <source>Show</source>
         <translation>Mostrar</translation>
     </message>
+    <message>
+        <source>%@, %@</source>
+        <translation>%@, %@</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Try ejecting %@ again</source>
+        <translation>Intentar expulsar %@ de nuevo</translation>
+    </message>
+    <message>
+        <source>%lld more…</source>
+        <translation>%lld más…</translation>
+    </message>
+    <message>
+        <source>Stop Waiting</source>
+        <translation>Dejar de esperar</translation>
+    </message>
+    <message>
+        <source>A system service is still using this drive. Dockhaven can’t look inside the system’s own background services (Spotlight, Time Machine and others run as the system), and the system didn’t say which one it is.</source>
+        <translation>Un servicio del sistema aún usa esta unidad. Dockhaven no puede mirar dentro de los servicios en segundo plano del propio sistema (Spotlight, Time Machine y otros se ejecutan como el sistema), y el sistema no dijo cuál es.</translation>
+    </message>
+    <message>
+        <source>They usually let go within a few seconds. Try again in a moment.</source>
+        <translation>Suelen soltarla en unos segundos. Vuelve a intentarlo en un momento.</translation>
+    </message>
+    <message>
+        <source>%@ didn’t quit yet. It’s probably asking whether to save: Dockhaven brought it to the front. Answer it, then eject again.</source>
+        <translation>%@ aún no se ha cerrado. Probablemente pregunta si guardar: Dockhaven la trajo al frente. Respóndele y vuelve a expulsar.</translation>
+    </message>
+    <message>
+        <source>Time Machine is backing up to this drive (%lld% done).</source>
+        <translation>Time Machine está haciendo una copia en esta unidad (%lld % hecho).</translation>
+    </message>
+    <message>
+        <source>Time Machine is backing up to this drive.</source>
+        <translation>Time Machine está haciendo una copia en esta unidad.</translation>
+    </message>
+    <message>
+        <source>Wait for the backup to finish, or stop it.</source>
+        <translation>Espera a que termine la copia de seguridad, o detenla.</translation>
+    </message>
+    <message>
+        <source>Wait, Then Eject</source>
+        <translation>Esperar y expulsar</translation>
+    </message>
+    <message>
+        <source>Stop Backup…</source>
+        <translation>Detener copia…</translation>
+    </message>
+    <message>
+        <source>The system refused to eject it (%@).</source>
+        <translation>El sistema se negó a expulsarla (%@).</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>Expulsar</translation>
+    </message>
+    <message>
+        <source>Eject %@</source>
+        <translation>Expulsar %@</translation>
+    </message>
+    <message>
+        <source>Ask these apps to quit (they can ask you to save), then eject.</source>
+        <translation>Pide a estas apps que se cierren (pueden preguntarte si guardar) y luego expulsa.</translation>
+    </message>
+    <message>
+        <source>Force Eject…</source>
+        <translation>Forzar expulsión…</translation>
+    </message>
+    <message>
+        <source>Check Again</source>
+        <translation>Comprobar de nuevo</translation>
+    </message>
+    <message>
+        <source>More for %@</source>
+        <translation>Más para %@</translation>
+    </message>
 </context>
 </TS>
