@@ -1,12 +1,7 @@
 #include "DockhavenApp/Panel/PanelCards.h"
 
-#include <QLabel>
+#include "DockhavenApp/Views/DriveCard.h"
 
 QWidget* makePanelCard(const CardServices& services, const Drive& drive, bool compact, QWidget* parent) {
-    (void)services;
-    (void)compact;
-    auto* card = new QLabel(drive.displayName(), parent);
-    card->setTextFormat(Qt::PlainText);
-    card->setAccessibleName(drive.displayName());
-    return card;
+    return new DriveCard(services, drive, compact, parent);
 }

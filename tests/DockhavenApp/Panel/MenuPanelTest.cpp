@@ -2,6 +2,7 @@
 #include "DockhavenApp/Panel/MenuPanel.h"
 #include "DockhavenApp/Panel/PanelHost.h"
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/DriveCard.h"
 #include "Platform/Desktop/Symbols.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
@@ -85,8 +86,13 @@ TEST(MenuPanel, followsTheModelCardsSubtitleNewestResultAndEjectAll) {
     rig.panel->show();
     rig.model->setDrives({stick, card});
     EXPECT_EQ(rig.subtitle(), QStringLiteral("Connected: 2 · all ready"));
-    EXPECT_NE(rig.control<QWidget>(stick.displayName()), nullptr);
-    EXPECT_NE(rig.control<QWidget>(card.displayName()), nullptr);
+    QStringList cards;
+    for (DriveCard* shownCard : rig.panel->findChildren<DriveCard*>()) {
+        if (shownCard->isVisibleTo(rig.panel.get())) {
+            cards.append(shownCard->drive().id + (shownCard->isCompact() ? QStringLiteral(" compact") : QString()));
+        }
+    }
+    EXPECT_EQ(cards, (QStringList{stick.id + QStringLiteral(" compact"), card.id + QStringLiteral(" compact")}));
     QAbstractButton* ejectAll = rig.control(QStringLiteral("Eject All"));
     ASSERT_NE(ejectAll, nullptr);
     EXPECT_TRUE(ejectAll->isEnabled());
