@@ -314,9 +314,6 @@ void MenuPanel::refresh() {
     rulesLink_->setToolTip(shown.rulesToolTip.toHtmlEscaped());
     rebuildJobs(shown.jobs);
     drivesScroll_->updateGeometry();
-    if (isWindow() || (window() != nullptr && window()->isVisible())) {
-        window()->adjustSize();
-    }
 }
 
 void MenuPanel::rebuildCards() {

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,31 +35,46 @@ PanelHost::PanelHost(QWidget* content, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
     setAccessibleName(QStringLiteral("Dockhaven"));
 }
 
 void PanelHost::showAt(const std::optional<QRect>& anchor) {
-    QScreen* screen = nullptr;
-    if (anchor && !anchor->isEmpty()) {
-        screen = QGuiApplication::screenAt(anchor->center());
-    }
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    adjustSize();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
-    const QRect frame = panelFrame(anchor, sizeHint().expandedTo(minimumSizeHint()), available);
+    anchor_ = anchor;
     if (!marked_) {
         // The marks are read when the window is first mapped.
         winId();
         Platform::markAsFloatingPanel(windowHandle());
         marked_ = true;
     }
-    setGeometry(frame);
+    place();
     show();
     raise();
     activateWindow();
+}
+
+void PanelHost::place() {
+    QScreen* screen = nullptr;
+    if (anchor_ && !anchor_->isEmpty()) {
+        screen = QGuiApplication::screenAt(anchor_->center());
+    }
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+    const QSize size = layout() != nullptr ? layout()->totalSizeHint() : sizeHint();
+    const QRect frame = panelFrame(anchor_, size, available);
+    placing_ = true;
+    move(frame.topLeft());
+    placing_ = false;
+}
+
+void PanelHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible() && !placing_) {
+        place();
+    }
 }
 
 void PanelHost::toggleAt(const std::optional<QRect>& anchor) {

@@ -38,9 +38,16 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The panel follows its content's size; it is placed again so it stays at the anchor and
+    // inside the screen.
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void place();
+
     QPointer<QWidget> content_;
     bool marked_ = false;
+    std::optional<QRect> anchor_;
+    bool placing_ = false;
 };

@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -261,4 +263,24 @@ TEST(AboutDialog, showsTheNameVersionAndCreditsAsPlainText) {
     EXPECT_TRUE(credits->text().endsWith(QStringLiteral("Made by Brindlewicks.")));
     SpanishWords spanish;
     EXPECT_TRUE(AboutDialog::credits().endsWith(QStringLiteral("Hecho por Brindlewicks.")));
+}
+
+TEST(MenuPanel, fortyDrivesScrollWithinTheHeightLimitAndThePanelStaysOnScreen) {
+    PanelRig rig;
+    QList<Drive> drives;
+    for (int i = 0; i < 40; ++i) {
+        drives.append(ModelHarness::drive(QStringLiteral("Drive %1 ").arg(i) + QString(300, QLatin1Char('x')),
+                                          QStringLiteral("sd%1").arg(i), 0x900 + i));
+    }
+    rig.model->setDrives(drives);
+    auto* scroll = rig.panel->findChild<QWidget*>(QStringLiteral("drives"));
+    PanelHost host(rig.panel.release());
+    host.showAt(QRect(600, 0, 24, 24));
+    EXPECT_LE(scroll->height(), menuPanelDrivesMaxHeight);
+    EXPECT_GT(scroll->height(), 100);
+    EXPECT_EQ(host.width(), menuPanelWidth);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(available.contains(host.geometry()) || host.height() > available.height())
+        << host.geometry().y() << " " << host.height();
+    EXPECT_GE(host.geometry().top(), available.top());
 }
