@@ -16,7 +16,11 @@
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +287,46 @@ TEST(MenuPanel, fortyDrivesScrollWithinTheHeightLimitAndThePanelStaysOnScreen) {
     EXPECT_TRUE(available.contains(host.geometry()) || host.height() > available.height())
         << host.geometry().y() << " " << host.height();
     EXPECT_GE(host.geometry().top(), available.top());
+}
+
+TEST(MenuPanel, aRunningCopyShowsItsLineAndStopRaisesTheJobsStopFlag) {
+    ModelHarness::Harness harness;
+    AppModel::Deps deps = harness.deps();
+    std::atomic<bool> copying{false};
+    std::atomic<bool> stopSeen{false};
+    deps.rulesServices.copy = [&](const QString&, const QString& destination, const QStringList&, const QString&,
+                                  const NewFileCopier::ProgressCallback&, const NewFileCopier::StopProbe& shouldStop) {
+        copying = true;
+        // Stands for the copier reading the flag before each file.
+        const QDeadlineTimer patience(30000);
+        while (!shouldStop() && !patience.hasExpired()) {
+            QThread::msleep(5);
+        }
+        stopSeen = shouldStop();
+        CopySummary summary;
+        summary.date = QDateTime::currentDateTimeUtc();
+        summary.destination = destination;
+        summary.ending = CopySummary::Ending::stopped;
+        return summary;
+    };
+    PanelRig rig(std::make_unique<AppModel>(true, std::move(deps)));
+    rig.panel->show();
+    MountedVolume volume;
+    volume.id = QStringLiteral("cam-1");
+    volume.name = QStringLiteral("<b>Camera</b>");
+    volume.mountPath = harness.folder.path();
+    rig.model->rules()->runJob({RuleStep::copy(harness.folder.filePath(QStringLiteral("out")), {})}, volume);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copying && rig.control(QStringLiteral("Stop")) != nullptr; }, 30000));
+    bool lineShown = false;
+    for (QLabel* label : rig.panel->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(rig.panel.get()) && label->text().startsWith(QStringLiteral("<b>Camera</b>: "))) {
+            lineShown = true;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+    EXPECT_TRUE(lineShown);
+    rig.control(QStringLiteral("Stop"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->rules()->hasRunningJob(volume.id); }, 30000));
+    EXPECT_TRUE(stopSeen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.control(QStringLiteral("Stop")) == nullptr; }, 5000));
 }
