@@ -146,7 +146,8 @@ TEST(MenuPanelDesktop, overALiveModelTheCardNamesTheHolderAndOnceItEndsEjectEjec
     ASSERT_TRUE(VirtualDesktop::waitUntil(
         [&] { return model.display(drive.id).which() == DriveDisplay::Case::inUse; }, patience));
     QString holderName;
-    for (const Holder& holder : std::get<DriveDisplay::InUse>(model.display(drive.id).value).holders) {
+    const DriveDisplay held = model.display(drive.id);
+    for (const Holder& holder : std::get<DriveDisplay::InUse>(held.value).holders) {
         if (holder.pid == child->pid()) {
             holderName = holder.name;
         }
