@@ -25,7 +25,7 @@ struct Entry {
     const char* drawing;
 };
 
-// Names from the icon naming specification where it has one, else the names GNOME's and KDE's
+// The freedesktop standard icon name where a symbol has one, else a name GNOME's and KDE's
 // themes share. Symbols of one meaning share a drawing.
 constexpr std::array entries{
     Entry{"app.badge", "application-x-executable", "app"},
