@@ -3,9 +3,5 @@
 <TS version="2.1" language="es" sourcelanguage="en">
 <context>
     <name>Dockhaven</name>
-    <message>
-        <source>Eject</source>
-        <translation>Expulsar</translation>
-    </message>
 </context>
 </TS>

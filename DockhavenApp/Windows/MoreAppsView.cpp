@@ -6,6 +6,7 @@
 #include "MoreAppsKit/MoreAppsHosts.h"
 #include "MoreAppsKit/Texts/MoreAppsKit.h"
 #include "MoreAppsKit/Texts/MoreAppsText.h"
+#include "Platform/Desktop/Symbols.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -54,33 +55,8 @@ QColor tintColor(const QString& name) {
     return colours.value(name, QColor(0x00, 0x7A, 0xFF));
 }
 
-QString iconName(const QString& symbol) {
-    // The symbols the module draws itself, and those the maker's feeds use.
-    static const QHash<QString, QString> icons = {
-        {QStringLiteral("app.fill"), QStringLiteral("application-x-executable")},
-        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("go-jump")},
-        {QStringLiteral("square.grid.2x2.fill"), QStringLiteral("view-app-grid")},
-        {QStringLiteral("externaldrive.fill"), QStringLiteral("drive-removable-media")},
-        {QStringLiteral("internaldrive.fill"), QStringLiteral("drive-harddisk")},
-        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
-        {QStringLiteral("doc.fill"), QStringLiteral("text-x-generic")},
-        {QStringLiteral("photo.fill"), QStringLiteral("image-x-generic")},
-        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic")},
-        {QStringLiteral("star.fill"), QStringLiteral("starred")},
-        {QStringLiteral("gearshape.fill"), QStringLiteral("preferences-system")},
-        {QStringLiteral("clock.fill"), QStringLiteral("appointment-soon")},
-        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar")},
-        {QStringLiteral("envelope.fill"), QStringLiteral("mail-unread")},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("system-search")},
-        {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent")},
-        {QStringLiteral("trash.fill"), QStringLiteral("user-trash-full")},
-    };
-    return icons.value(symbol);
-}
-
 bool desktopHasSymbol(const QString& symbol) {
-    const QString name = iconName(symbol);
-    return !name.isEmpty() && QIcon::hasThemeIcon(name);
+    return Platform::Symbols::exists(symbol);
 }
 
 MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& config, const QString& language,
@@ -179,17 +155,9 @@ void drawTile(QPainter& painter, const QRect& rect, const QString& symbol, const
     QPainterPath tile;
     tile.addRoundedRect(rect, 8, 8);
     painter.fillPath(tile, gradient);
-    const QIcon icon = QIcon::fromTheme(MoreAppsViewContent::iconName(symbol));
-    if (!icon.isNull()) {
-        const QPixmap glyph = icon.pixmap(20, 20);
-        QPixmap white(glyph.size());
-        white.fill(Qt::transparent);
-        QPainter tinted(&white);
-        tinted.drawPixmap(0, 0, glyph);
-        tinted.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tinted.fillRect(white.rect(), Qt::white);
-        tinted.end();
-        painter.drawPixmap(rect.center() - QPoint(10, 10) + QPoint(1, 1), white);
+    const QPixmap glyph = Platform::Symbols::pixmap(symbol, 20, Qt::white, painter.device()->devicePixelRatioF());
+    if (!glyph.isNull()) {
+        painter.drawPixmap(rect.center() - QPoint(10, 10) + QPoint(1, 1), glyph);
     }
 }
 
@@ -227,7 +195,7 @@ void MoreAppsRow::paintEvent(QPaintEvent*) {
     const QRect tile(inner.left(), inner.center().y() - tileSize / 2, tileSize, tileSize);
     drawTile(painter, tile, content_.symbol, content_.tint);
 
-    const QIcon trailing = QIcon::fromTheme(MoreAppsViewContent::iconName(content_.trailingSymbol));
+    const QIcon trailing = Platform::Symbols::icon(content_.trailingSymbol);
     const QRect trailingRect(inner.right() - 16, inner.center().y() - 8, 16, 16);
     if (!trailing.isNull()) trailing.paint(&painter, trailingRect);
 

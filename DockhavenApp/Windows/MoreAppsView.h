@@ -53,10 +53,8 @@ QUrl seeAllMacAppsURL(const QString& utmSource);
 // The colour of a tint name; "blue" and every unknown name give blue.
 QColor tintColor(const QString& name);
 
-// The freedesktop icon name a symbol is drawn with; empty when it has none.
-QString iconName(const QString& symbol);
-
-// The desktop's check: the symbol has an icon name and the icon theme has that icon.
+// The desktop's check: the symbol is one of the app's symbols (drawn from the icon theme, else
+// from the bundled drawing).
 bool desktopHasSymbol(const QString& symbol);
 
 } // namespace MoreAppsViewContent

@@ -1,20 +1,9 @@
 #include "DockhavenApp/Words/DisplayNames.h"
 
+#include "DockhavenKit/Holders/LookupTarget.h"
 #include "Platform/Desktop/DesktopEntry.h"
 
 namespace DisplayNames {
-
-QString lastComponent(const QString& path) {
-    qsizetype end = path.size();
-    while (end > 1 && path.at(end - 1) == QLatin1Char('/')) {
-        --end;
-    }
-    const QString trimmed = path.left(end);
-    if (trimmed == QLatin1String("/")) {
-        return trimmed;
-    }
-    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 std::optional<QString> readDesktopEntryName(const QString& desktopFilePath) {
     const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(desktopFilePath);
@@ -25,13 +14,13 @@ std::optional<QString> readDesktopEntryName(const QString& desktopFilePath) {
 }
 
 QString folderName(const QString& path) {
-    return lastComponent(path);
+    return LookupTarget::lastComponent(path);
 }
 
 QString appName(const QString& path, const DesktopEntryName& entryName) {
     static const QString desktopSuffix = QStringLiteral(".desktop");
     static const QString appSuffix = QStringLiteral(".app");
-    QString name = lastComponent(path);
+    QString name = LookupTarget::lastComponent(path);
     if (name.endsWith(desktopSuffix)) {
         std::optional<QString> localized;
         if (entryName) {

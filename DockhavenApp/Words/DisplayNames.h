@@ -15,9 +15,6 @@ using DesktopEntryName = std::function<std::optional<QString>(const QString& des
 // Reads the entry's Name for the user's language.
 std::optional<QString> readDesktopEntryName(const QString& desktopFilePath);
 
-// The last component of a path, trailing slashes ignored; "/" for the root.
-QString lastComponent(const QString& path);
-
 // A folder's name as the file manager shows it: its last component.
 QString folderName(const QString& path);
 

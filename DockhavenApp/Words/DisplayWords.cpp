@@ -1,8 +1,8 @@
 #include "DockhavenApp/Words/DisplayWords.h"
 
 #include "DockhavenApp/Words/ByteCount.h"
-#include "DockhavenApp/Words/DisplayNames.h"
 #include "DockhavenApp/Words/Localized.h"
+#include "DockhavenKit/Holders/LookupTarget.h"
 
 #include <QStringList>
 
@@ -189,7 +189,7 @@ QString advice(const Holder& holder) {
 }
 
 QString detail(HoldKind kind, const QString& path, bool writing) {
-    const QString file = DisplayNames::lastComponent(path);
+    const QString file = LookupTarget::lastComponent(path);
     switch (kind) {
     case HoldKind::openFile:
         return writing ? Localized::format("Writing to %@", {file}) : Localized::format("Has %@ open", {file});

@@ -1,6 +1,5 @@
 #include "DockhavenApp/Words/LookupWords.h"
 
-#include "DockhavenApp/Words/DisplayNames.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenApp/Words/Localized.h"
 
@@ -61,7 +60,7 @@ QString lookupPathName(const QString& path, const QList<LookupTarget>& targets) 
     if (!targets.isEmpty()) {
         return LookupTarget::relativeName(path, targets.first().path, targets.first().isFolder);
     }
-    return DisplayNames::lastComponent(path);
+    return LookupTarget::lastComponent(path);
 }
 
 QString explanation(const HolderGroup& group, const QList<LookupTarget>& targets) {

@@ -18,8 +18,9 @@ QString comparable(const QString& path) {
     return LookupTarget::normalizedPath(path).normalized(QString::NormalizationForm_C);
 }
 
-// The last path component, trailing slashes ignored; "/" for a path of slashes only.
-QString lastComponent(const QString& path) {
+} // namespace
+
+QString LookupTarget::lastComponent(const QString& path) {
     qsizetype end = path.size();
     while (end > 1 && path.at(end - 1) == QLatin1Char('/')) {
         --end;
@@ -31,6 +32,8 @@ QString lastComponent(const QString& path) {
     const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
+
+namespace {
 
 bool coversComparable(const QString& path, const QString& target, bool targetIsFolder) {
     if (path == target) {

@@ -27,6 +27,8 @@ struct LookupTarget {
     // "/" for the root, else the last path component.
     QString displayName() const;
 
+    // The last component of a path, trailing slashes ignored; "/" for a path of slashes only.
+    static QString lastComponent(const QString& path);
     static QString normalizedPath(const QString& path);
     static bool covers(const QString& path, const QString& targetPath, bool targetIsFolder);
     static QString relativeName(const QString& heldPath, const QString& targetPath, bool targetIsFolder);

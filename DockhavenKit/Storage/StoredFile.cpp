@@ -3,22 +3,13 @@
 #include "Platform/Files/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace StoredFile {
 
 std::optional<QByteArray> read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return bytes;
+    return Platform::FileSystem::readAll(path);
 }
 
 std::optional<QString> keepAside(const QString& path, const QDateTime& now) {

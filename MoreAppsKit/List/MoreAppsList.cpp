@@ -2,9 +2,9 @@
 
 #include "MoreAppsKit/Feed/MoreAppsValidator.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Files/FileSystem.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -22,14 +22,6 @@ std::optional<MoreAppsFeed> decodeQuietly(const std::optional<QByteArray>& bytes
     } catch (const MoreAppsError&) {
         return std::nullopt;
     }
-}
-
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -53,7 +45,7 @@ MoreAppsList::MoreAppsList(MoreAppsConfig config, MoreAppsLoader loader, bool us
         return;
     }
     if (std::optional<MoreAppsFeed> cached =
-            decodeQuietly(readFile(loader_.cacheDirectory + u'/' + MoreAppsLoader::cacheFileName))) {
+            decodeQuietly(Platform::FileSystem::readAll(loader_.cacheDirectory + u'/' + MoreAppsLoader::cacheFileName))) {
         apply(*cached, MoreAppsSource::cache);
         if (useMemoryCache) sharedMemoryCache() = {{*cached, MoreAppsSource::cache}};
         return;

@@ -3,9 +3,9 @@
 #include "MoreAppsKit/Feed/MoreAppsValidator.h"
 #include "MoreAppsKit/MoreAppsHosts.h"
 #include "MoreAppsKit/Texts/MoreAppsKit.h"
+#include "Platform/Files/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,14 +31,6 @@ QDateTime dateFromReference(double seconds) {
 QByteArray jsonText(const QJsonValue& value) {
     QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
-}
-
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
@@ -178,7 +170,7 @@ QString MoreAppsLoader::metaPath() const {
 }
 
 std::optional<MoreAppsFeed> MoreAppsLoader::cachedFeed() const {
-    const std::optional<QByteArray> bytes = readFile(cachePath());
+    const std::optional<QByteArray> bytes = Platform::FileSystem::readAll(cachePath());
     return bytes ? decodeQuietly(*bytes, MoreAppsValidator::maxAppsV2) : std::nullopt;
 }
 
@@ -199,7 +191,7 @@ void MoreAppsLoader::saveMeta(const Meta& meta) const {
 }
 
 std::optional<MoreAppsLoader::Meta> MoreAppsLoader::loadMeta() const {
-    const std::optional<QByteArray> bytes = readFile(metaPath());
+    const std::optional<QByteArray> bytes = Platform::FileSystem::readAll(metaPath());
     return bytes ? Meta::decode(*bytes) : std::nullopt;
 }
 

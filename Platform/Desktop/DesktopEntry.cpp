@@ -248,6 +248,22 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec) {
         inArgument = false;
         onlyFieldCodes = true;
     };
+    // The "%" at i and the character after it: "%%" appends a "%" (true), a field code letter
+    // appends nothing (false); none for anything else.
+    const auto takePercent = [&](qsizetype& i) -> std::optional<bool> {
+        if (i + 1 == exec.size()) {
+            return std::nullopt;
+        }
+        const QChar code = exec.at(++i);
+        if (code == QLatin1Char('%')) {
+            current.append(code);
+            return true;
+        }
+        if (!isFieldCodeLetter(code)) {
+            return std::nullopt;
+        }
+        return false;
+    };
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
         if (quoted) {
@@ -259,20 +275,11 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec) {
                 }
                 current.append(exec.at(++i));
             } else if (c == QLatin1Char('%')) {
-                if (i + 1 == exec.size()) {
-                    return std::nullopt;
-                }
-                const QChar code = exec.at(++i);
-                if (code == QLatin1Char('%')) {
-                    current.append(code);
-                } else if (!isFieldCodeLetter(code)) {
+                if (!takePercent(i)) {
                     return std::nullopt;
                 }
             } else {
                 current.append(c);
-            }
-            if (c != QLatin1Char('%')) {
-                onlyFieldCodes = false;
             }
             continue;
         }
@@ -285,15 +292,12 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec) {
             quoted = true;
             onlyFieldCodes = false;
         } else if (c == QLatin1Char('%')) {
-            if (i + 1 == exec.size()) {
+            const std::optional<bool> literal = takePercent(i);
+            if (!literal) {
                 return std::nullopt;
             }
-            const QChar code = exec.at(++i);
-            if (code == QLatin1Char('%')) {
-                current.append(code);
+            if (*literal) {
                 onlyFieldCodes = false;
-            } else if (!isFieldCodeLetter(code)) {
-                return std::nullopt;
             }
         } else {
             current.append(c);

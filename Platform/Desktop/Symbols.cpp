@@ -25,7 +25,7 @@ struct Entry {
     const char* drawing;
 };
 
-// Names from the icon naming specification where it has one, else the names GNOME's and KDE's
+// The freedesktop standard icon name where a symbol has one, else a name GNOME's and KDE's
 // themes share. Symbols of one meaning share a drawing.
 constexpr std::array entries{
     Entry{"app.badge", "application-x-executable", "app"},
@@ -39,10 +39,12 @@ constexpr std::array entries{
     Entry{"bolt.fill", "system-run", "bolt"},
     Entry{"bolt.horizontal", "ac-adapter", "bolt"},
     Entry{"bolt.horizontal.fill", "ac-adapter", "bolt"},
+    Entry{"calendar", "x-office-calendar", "calendar"},
     Entry{"checkmark.circle.fill", "emblem-default", "check"},
     Entry{"checkmark.shield.fill", "security-high", "shield"},
     Entry{"chevron.left.forwardslash.chevron.right", "text-x-script", "terminal"},
     Entry{"clock.arrow.circlepath", "document-open-recent", "clock"},
+    Entry{"clock.fill", "appointment-soon", "clock"},
     Entry{"doc.fill", "text-x-generic", "document"},
     Entry{"doc.on.doc", "edit-copy", "document"},
     Entry{"doc.viewfinder", "system-search", "search"},
@@ -51,6 +53,7 @@ constexpr std::array entries{
     Entry{"eject.circle.fill", "media-eject", "eject"},
     Entry{"eject.fill", "media-eject", "eject"},
     Entry{"ellipsis.circle", "view-more", "more"},
+    Entry{"envelope.fill", "mail-unread", "envelope"},
     Entry{"exclamationmark.triangle.fill", "dialog-warning", "warning"},
     Entry{"externaldrive.badge.checkmark", "drive-removable-media", "drive"},
     Entry{"externaldrive.fill", "drive-removable-media", "drive"},
@@ -65,17 +68,20 @@ constexpr std::array entries{
     Entry{"hand.raised.fill", "process-stop", "hand"},
     Entry{"hourglass", "appointment-soon", "clock"},
     Entry{"info.circle", "dialog-information", "info"},
+    Entry{"internaldrive.fill", "drive-harddisk", "drive"},
     Entry{"list.bullet.rectangle", "view-list", "list"},
     Entry{"lock.fill", "changes-prevent", "lock"},
     Entry{"lock.open", "changes-allow", "lock"},
     Entry{"lock.shield", "security-high", "shield"},
     Entry{"magnifyingglass", "edit-find", "search"},
     Entry{"menubar.rectangle", "user-desktop", "panel"},
+    Entry{"music.note", "audio-x-generic", "music"},
     Entry{"opticaldisc.fill", "media-optical", "disc"},
     Entry{"opticaldiscdrive.fill", "drive-optical", "disc"},
     Entry{"pause.circle", "media-playback-pause", "pause"},
     Entry{"pencil", "document-edit", "pencil"},
     Entry{"person.2.fill", "system-users", "people"},
+    Entry{"photo.fill", "image-x-generic", "photo"},
     Entry{"photo.on.rectangle", "image-x-generic", "photo"},
     Entry{"play.fill", "media-playback-start", "play"},
     Entry{"sdcard", "media-flash", "card"},
@@ -85,9 +91,11 @@ constexpr std::array entries{
     Entry{"square.and.arrow.down.on.square", "document-save", "download"},
     Entry{"square.grid.2x2", "view-grid", "grid"},
     Entry{"square.grid.2x2.fill", "view-grid", "grid"},
+    Entry{"star.fill", "starred", "star"},
     Entry{"stethoscope", "utilities-system-monitor", "pulse"},
     Entry{"terminal.fill", "utilities-terminal", "terminal"},
     Entry{"text.magnifyingglass", "edit-find", "search"},
+    Entry{"trash.fill", "user-trash-full", "trash"},
     Entry{"wand.and.stars", "tools-wizard", "sparkle"},
     Entry{"xmark.circle.fill", "window-close", "close"},
     Entry{"xmark.octagon.fill", "dialog-error", "close"},

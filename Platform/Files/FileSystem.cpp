@@ -336,6 +336,18 @@ bool syncFileSystem(const QByteArray& path) {
     return fd.get() >= 0 && ::syncfs(fd.get()) == 0;
 }
 
+std::optional<QByteArray> readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 std::optional<QString> keepAside(const QString& path, const QDateTime& now) {
     const QString stamp = now.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + QLatin1Char('Z');
     const QString base = path + QStringLiteral(".unreadable-") + stamp;

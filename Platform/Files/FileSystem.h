@@ -68,6 +68,9 @@ enum class MoveResult { moved, targetTaken, failed };
 // file system without it, link and unlink. Never replaces a file.
 MoveResult moveNoReplace(const QByteArray& from, const QByteArray& to);
 
+// Reads the whole file; none when it is missing or cannot be read.
+std::optional<QByteArray> readAll(const QString& path);
+
 // Renames a file the program cannot read to "<path>.unreadable-YYYYMMDDTHHMMSSZ" (a number
 // appended when that is taken; an earlier copy kept aside is never replaced). Returns the new
 // path, or none when the rename failed.

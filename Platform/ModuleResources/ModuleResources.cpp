@@ -1,7 +1,8 @@
 #include "Platform/ModuleResources/ModuleResources.h"
 
+#include "Platform/Files/FileSystem.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,15 +134,7 @@ QString ModuleResources::path(const QString& resourceName) const {
 }
 
 std::optional<QByteArray> ModuleResources::read(const QString& resourceName) const {
-    QFile file(path(resourceName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return bytes;
+    return Platform::FileSystem::readAll(path(resourceName));
 }
 
 QString ModuleResources::localizedFolder(const QString& languageCode) const {
@@ -154,11 +147,12 @@ QString ModuleResources::localizedFolder(const QString& languageCode) const {
 
 QHash<QString, QString> ModuleResources::table(const QString& languageCode) const {
     QHash<QString, QString> table;
-    QFile file(localizedFolder(languageCode) + QStringLiteral("/Localizable.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes =
+        Platform::FileSystem::readAll(localizedFolder(languageCode) + QStringLiteral("/Localizable.json"));
+    if (!bytes) {
         return table;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     if (!document.isObject()) {
         return table;
     }

@@ -120,6 +120,22 @@ TEST(MoreAppsViewContentTest, tintsOutsideTheTableAreBlue) {
     }
 }
 
+// The feeds' symbols are drawn from the app's own symbols, so they show without any icon theme
+// (the offscreen test platform has none); a name that is no symbol falls back to the app tile.
+TEST(MoreAppsViewContentTest, theDesktopDrawsEveryFeedSymbolAndNoOther) {
+    const QStringList feedSymbols{"app.fill", "arrow.up.forward.app", "square.grid.2x2.fill", "externaldrive.fill",
+                                  "internaldrive.fill", "folder.fill", "doc.fill", "photo.fill", "music.note",
+                                  "star.fill", "gearshape.fill", "clock.fill", "calendar", "envelope.fill",
+                                  "magnifyingglass", "lock.fill", "trash.fill"};
+    for (const QString& symbol : feedSymbols) {
+        EXPECT_TRUE(MoreAppsViewContent::desktopHasSymbol(symbol)) << symbol.toStdString();
+    }
+    EXPECT_FALSE(MoreAppsViewContent::desktopHasSymbol("water.waves"));
+    EXPECT_FALSE(MoreAppsViewContent::desktopHasSymbol(""));
+    const MoreAppsContent shown = content(sampleApps(), direct, "en", MoreAppsViewContent::desktopHasSymbol);
+    EXPECT_EQ(shown.rows.at(0).symbol, "app.fill");
+}
+
 namespace {
 
 class MoreAppsViewTest : public ::testing::Test {

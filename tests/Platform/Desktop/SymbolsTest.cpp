@@ -13,21 +13,22 @@ namespace {
 
 namespace Symbols = Platform::Symbols;
 
-// Every symbol name the views use.
+// Every symbol name the views and the other-apps feeds use.
 const QStringList usedByViews{
     "app.badge", "app.dashed", "app.fill", "arrow.clockwise", "arrow.down.circle", "arrow.down.doc",
     "arrow.triangle.2.circlepath", "arrow.up.forward.app", "bolt.fill", "bolt.horizontal",
-    "bolt.horizontal.fill", "checkmark.circle.fill", "checkmark.shield.fill",
-    "chevron.left.forwardslash.chevron.right", "clock.arrow.circlepath", "doc.fill", "doc.on.doc",
-    "doc.viewfinder", "eject", "eject.circle", "eject.circle.fill", "eject.fill", "ellipsis.circle",
-    "exclamationmark.triangle.fill", "externaldrive.badge.checkmark", "externaldrive.fill", "eye.fill",
-    "eye.slash", "folder", "folder.fill", "gearshape", "gearshape.2.fill", "gearshape.fill",
-    "hand.raised", "hand.raised.fill", "hourglass", "info.circle", "list.bullet.rectangle", "lock.fill",
-    "lock.open", "lock.shield", "magnifyingglass", "menubar.rectangle", "opticaldisc.fill",
-    "opticaldiscdrive.fill", "pause.circle", "pencil", "person.2.fill", "photo.on.rectangle", "play.fill",
-    "sdcard", "sdcard.fill", "server.rack", "shield.lefthalf.filled", "square.and.arrow.down.on.square",
-    "square.grid.2x2", "square.grid.2x2.fill", "stethoscope", "terminal.fill", "text.magnifyingglass",
-    "wand.and.stars", "xmark.circle.fill", "xmark.octagon.fill",
+    "bolt.horizontal.fill", "calendar", "checkmark.circle.fill", "checkmark.shield.fill",
+    "chevron.left.forwardslash.chevron.right", "clock.arrow.circlepath", "clock.fill", "doc.fill",
+    "doc.on.doc", "doc.viewfinder", "eject", "eject.circle", "eject.circle.fill", "eject.fill",
+    "ellipsis.circle", "envelope.fill", "exclamationmark.triangle.fill", "externaldrive.badge.checkmark",
+    "externaldrive.fill", "eye.fill", "eye.slash", "folder", "folder.fill", "gearshape", "gearshape.2.fill",
+    "gearshape.fill", "hand.raised", "hand.raised.fill", "hourglass", "info.circle", "internaldrive.fill",
+    "list.bullet.rectangle", "lock.fill", "lock.open", "lock.shield", "magnifyingglass",
+    "menubar.rectangle", "music.note", "opticaldisc.fill", "opticaldiscdrive.fill", "pause.circle",
+    "pencil", "person.2.fill", "photo.fill", "photo.on.rectangle", "play.fill", "sdcard", "sdcard.fill",
+    "server.rack", "shield.lefthalf.filled", "square.and.arrow.down.on.square", "square.grid.2x2",
+    "square.grid.2x2.fill", "star.fill", "stethoscope", "terminal.fill", "text.magnifyingglass",
+    "trash.fill", "wand.and.stars", "xmark.circle.fill", "xmark.octagon.fill",
 };
 
 TEST(SymbolsTest, EverySymbolHasAThemeNameAndABundledDrawing) {

@@ -88,7 +88,8 @@ QString LoopDrive::kernelName() const {
 
 std::unique_ptr<LoopDrive> LoopDrive::create(const Options& options, QString* error) {
     // Set-ups running in parallel can race for the same free loop device, which the kernel
-    // refuses as busy; a fresh attempt (after the failed one is torn down) takes the next one.
+    // refuses as busy or udisks2 loses to the other set-up; a fresh attempt (after the failed
+    // one is torn down) takes the next one.
     QString failure;
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::unique_ptr<LoopDrive> drive(new LoopDrive);
@@ -97,7 +98,8 @@ std::unique_ptr<LoopDrive> LoopDrive::create(const Options& options, QString* er
             return drive;
         }
         failure = *problem;
-        if (!failure.contains(QStringLiteral("busy"), Qt::CaseInsensitive)) {
+        if (!failure.contains(QStringLiteral("busy"), Qt::CaseInsensitive) &&
+            !failure.contains(QLatin1String("LoopSetup"))) {
             break;
         }
     }

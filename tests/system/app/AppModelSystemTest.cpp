@@ -131,14 +131,8 @@ std::unique_ptr<LoopDrive> makeDrive(const QString& label) {
     QString error;
     LoopDrive::Options options;
     options.labels = {label};
-    // udisks2 picks a free loop device and can lose it to a setup running in parallel.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (auto drive = LoopDrive::create(options, &error)) {
-            return drive;
-        }
-        if (!error.contains(QLatin1String("LoopSetup"))) {
-            break;
-        }
+    if (auto drive = LoopDrive::create(options, &error)) {
+        return drive;
     }
     ADD_FAILURE() << error.toStdString();
     return nullptr;
