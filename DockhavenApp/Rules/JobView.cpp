@@ -1,6 +1,7 @@
 #include "DockhavenApp/Rules/JobView.h"
 
 #include "DockhavenApp/Rules/DriveRulesController.h"
+#include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/RuleWords.h"
 #include "Platform/Desktop/Symbols.h"
@@ -67,7 +68,13 @@ void makeCaption(QLabel* label) {
 } // namespace
 
 JobView::JobView(DriveRulesController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    card_ = new Card(tintColor(Tint::blue));
+    outer->addWidget(card_);
+    auto* content = new QWidget;
+    card_->addRow(content);
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     setAccessibleName(Localized::text("Rule job"));
@@ -125,7 +132,7 @@ JobView::JobView(DriveRulesController& controller, QWidget* parent) : QWidget(pa
 void JobView::showJob(const RuleJob& job) {
     volumeId_ = job.volume.id;
     look_ = JobViewContent::look(job);
-    setProperty("tint", look_.tint);
+    card_->setTint(tintColor(look_.finished ? Tint::green : Tint::blue));
 
     outcomeRow_->setVisible(look_.finished);
     runningRow_->setVisible(!look_.finished);

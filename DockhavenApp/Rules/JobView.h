@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class Card;
 class DriveRulesController;
 class QHBoxLayout;
 class QLabel;
@@ -57,6 +58,7 @@ public:
     void showJob(const RuleJob& job);
     const JobLook& look() const { return look_; }
 
+    Card* card() const { return card_; }
     QPushButton* stopButton() const { return stop_; }
     QProgressBar* progressBar() const { return bar_; }
 
@@ -64,6 +66,7 @@ private:
     DriveRulesController& controller_;
     QString volumeId_;
     JobLook look_;
+    Card* card_ = nullptr;
     QLabel* outcomeIcon_ = nullptr;
     QLabel* outcome_ = nullptr;
     QWidget* outcomeRow_ = nullptr;

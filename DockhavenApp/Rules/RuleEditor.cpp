@@ -3,6 +3,7 @@
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/JobView.h"
 #include "DockhavenApp/Rules/RulesUiParts.h"
+#include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Words/ByteCount.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenApp/Words/Localized.h"
@@ -173,7 +174,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
     detail_ = RulesUi::plainLabel();
     detail_->setForegroundRole(QPalette::PlaceholderText);
     titles->addWidget(detail_);
-    chip_ = RulesUi::chip(Localized::text("Connected now"), QStringLiteral("bolt.horizontal.fill"), RulesUi::green());
+    chip_ = new Chip(Localized::text("Connected now"), QStringLiteral("bolt.horizontal.fill"), RulesUi::green());
     titles->addWidget(chip_, 0, Qt::AlignLeft);
     lastSeen_ = RulesUi::captionLabel();
     titles->addWidget(lastSeen_);
@@ -194,7 +195,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
     stack->addLayout(header);
 
     jobView_ = new JobView(controller_);
-    stack->addWidget(RulesUi::wrapInCard(jobView_, RulesUi::blue()));
+    stack->addWidget(jobView_);
 
     // Mode.
     auto* modeSection = new QVBoxLayout;
@@ -468,15 +469,13 @@ void RuleEditor::refresh() {
 }
 
 void RuleEditor::refreshJob() {
-    QWidget* card = jobView_->parentWidget();
     const auto job = controller_.jobs().constFind(id_);
     if (job == controller_.jobs().constEnd()) {
-        card->setVisible(false);
+        jobView_->setVisible(false);
         return;
     }
     jobView_->showJob(*job);
-    RulesUi::setCardTint(card, job->isRunning() ? RulesUi::blue() : RulesUi::green());
-    card->setVisible(true);
+    jobView_->setVisible(true);
 }
 
 void RuleEditor::checkAppIcon(const QString& path) {

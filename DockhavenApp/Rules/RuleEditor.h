@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class Card;
+class Chip;
 class DriveRulesController;
 class JobView;
 class QAbstractButton;
@@ -121,6 +123,7 @@ public:
     QLineEdit* endingsField() const { return endings_; }
     QComboBox* shortcutField() const { return shortcut_; }
     QPushButton* forgetCopiesButton() const { return forgetCopies_; }
+    // Hidden while the drive has no job.
     JobView* jobView() const { return jobView_; }
     QWidget* stepsSection() const { return steps_; }
 
@@ -146,7 +149,7 @@ private:
     QLabel* icon_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* detail_ = nullptr;
-    QLabel* chip_ = nullptr;
+    Chip* chip_ = nullptr;
     QLabel* lastSeen_ = nullptr;
     QPushButton* runNow_ = nullptr;
     QPushButton* forget_ = nullptr;

@@ -1,5 +1,6 @@
 #include "DockhavenApp/Rules/RulesUiParts.h"
 
+#include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Words/VolumeIcon.h"
 #include "Platform/Desktop/Symbols.h"
 
@@ -48,10 +49,10 @@ QFont scaledFont(QFont font, double scale, QFont::Weight weight) {
     return font;
 }
 
-QColor green() { return QColor(0x34, 0xa8, 0x53); }
-QColor blue() { return QColor(0x1a, 0x73, 0xe8); }
-QColor orange() { return QColor(0xf2, 0x8b, 0x00); }
-QColor accent() { return QPalette().color(QPalette::Highlight); }
+QColor green() { return tintColor(Tint::green); }
+QColor blue() { return tintColor(Tint::blue); }
+QColor orange() { return tintColor(Tint::orange); }
+QColor accent() { return tintColor(Tint::accent); }
 QColor secondary() { return QPalette().color(QPalette::PlaceholderText); }
 
 void showVolumeIcon(QLabel* label, VolumeKind kind, const std::optional<QString>& mountPath, int size, bool mounted) {
@@ -68,46 +69,10 @@ void showVolumeIcon(QLabel* label, VolumeKind kind, const std::optional<QString>
     }
 }
 
-namespace {
-
-QString cardStyle(const QColor& tint) {
-    QColor fill = tint;
-    fill.setAlphaF(0.07f);
-    QColor border = tint;
-    border.setAlphaF(0.22f);
-    return QStringLiteral("QFrame#rulesCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-        .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb));
-}
-
-} // namespace
-
-QWidget* wrapInCard(QWidget* content, const QColor& tint) {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("rulesCard"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(10);
-    layout->addWidget(content);
-    setCardTint(card, tint);
+Card* wrapInCard(QWidget* content, const QColor& tint) {
+    auto* card = new Card(tint);
+    card->addRow(content);
     return card;
-}
-
-void setCardTint(QWidget* card, const QColor& tint) {
-    card->setProperty("tint", tint.name());
-    card->setStyleSheet(cardStyle(tint));
-}
-
-QLabel* chip(const QString& text, const QString& symbol, const QColor& tint) {
-    QLabel* label = plainLabel();
-    label->setText(text);
-    label->setAccessibleName(text);
-    label->setProperty(Platform::Symbols::property, symbol);
-    label->setFont(scaledFont(label->font(), 0.85, QFont::DemiBold));
-    QColor fill = tint;
-    fill.setAlphaF(0.16f);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }")
-                             .arg(tint.name(), fill.name(QColor::HexArgb)));
-    return label;
 }
 
 } // namespace RulesUi

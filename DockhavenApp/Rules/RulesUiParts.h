@@ -8,11 +8,12 @@
 
 #include <optional>
 
+class Card;
 class QLabel;
 class QWidget;
 
 // Small pieces the rules views share: labels in the app's text styles, the volume icon, the
-// tints, and the card and chip the views are framed in.
+// tints, and a card around a content widget.
 namespace RulesUi {
 
 // A title shown in a button: its "&" is a character, not a mnemonic.
@@ -34,10 +35,7 @@ QColor secondary();
 // A volume's icon at `size`: the theme's picture of the mounted volume, else its kind's symbol.
 void showVolumeIcon(QLabel* label, VolumeKind kind, const std::optional<QString>& mountPath, int size, bool mounted);
 
-// A card of the tint around `content`; the card's tint can change later.
-QWidget* wrapInCard(QWidget* content, const QColor& tint);
-void setCardTint(QWidget* card, const QColor& tint);
-// A chip of text and symbol in the tint.
-QLabel* chip(const QString& text, const QString& symbol, const QColor& tint);
+// A card of the tint holding `content`.
+Card* wrapInCard(QWidget* content, const QColor& tint);
 
 } // namespace RulesUi

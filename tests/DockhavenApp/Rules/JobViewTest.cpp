@@ -1,4 +1,5 @@
 #include "DockhavenApp/Rules/JobView.h"
+#include "DockhavenApp/Views/Components.h"
 
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
@@ -108,5 +109,6 @@ TEST(JobView, stopAsksTheRunningCopyToStop) {
     EXPECT_TRUE(stopSeen);
     view.showJob(controller->jobs().value(volume.id));
     EXPECT_TRUE(view.look().finished);
+    EXPECT_EQ(view.card()->tint(), tintColor(Tint::green));
     EXPECT_TRUE(view.stopButton()->isHidden() || !view.stopButton()->isVisibleTo(&view));
 }

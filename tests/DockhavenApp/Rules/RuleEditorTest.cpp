@@ -258,10 +258,10 @@ TEST(RuleEditor, runNowForgetCopiesAndForget) {
     editor.show();
 
     ASSERT_TRUE(editor.runNowButton()->isEnabled());
-    EXPECT_FALSE(editor.jobView()->parentWidget()->isVisibleTo(&editor));
+    EXPECT_FALSE(editor.jobView()->isVisibleTo(&editor));
     editor.runNowButton()->click();
     ASSERT_TRUE(controller->hasRunningJob(QStringLiteral("A")));
-    EXPECT_TRUE(editor.jobView()->parentWidget()->isVisibleTo(&editor));
+    EXPECT_TRUE(editor.jobView()->isVisibleTo(&editor));
     EXPECT_FALSE(editor.runNowButton()->isEnabled());
     EXPECT_FALSE(editor.forgetButton()->isEnabled());
     EXPECT_FALSE(editor.forgetCopiesButton()->isEnabled());
