@@ -1,5 +1,6 @@
 #include "DockhavenApp/Rules/RulesPage.h"
 
+#include "DockhavenApp/Model/AppModel.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/RuleEditor.h"
 #include "DockhavenApp/Rules/RulesUiParts.h"
@@ -151,6 +152,13 @@ void DriveRuleRow::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(RulesUi::accent(), 1));
         painter.drawPath(shape);
     }
+}
+
+QWidget* RulesPage::forModel(AppModel& model, QWidget* parent) {
+    if (DriveRulesController* rules = model.rules()) {
+        return new RulesPage(*rules, nullptr, parent);
+    }
+    return new QWidget(parent);
 }
 
 RulesPage::RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoosers> choosers, QWidget* parent)

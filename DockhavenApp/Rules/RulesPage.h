@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockhavenApp/Rules/RuleChoosers.h"
+#include "DockhavenApp/Rules/RuleEditor.h"
 #include "DockhavenApp/Words/DisplayNames.h"
 #include "DockhavenKit/Rules/RuleBook.h"
 #include "DockhavenKit/Volumes/VolumeKind.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AppModel;
 class DriveRulesController;
 class QCheckBox;
 class QComboBox;
@@ -23,7 +25,6 @@ class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class RuleEditor;
 
 // One row of the known-drives list.
 struct RuleRowLook {
@@ -104,6 +105,9 @@ class RulesPage final : public QWidget {
 public:
     RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoosers> choosers = nullptr,
               QWidget* parent = nullptr);
+
+    // The main window's "rules" page over the model's rules controller, with the desktop's dialogs.
+    static QWidget* forModel(AppModel& model, QWidget* parent);
 
     const RulesPageLook& look() const { return look_; }
     QCheckBox* rulesSwitch() const { return switch_; }
