@@ -332,8 +332,8 @@
         <translation>Nombra la app, con palabras claras</translation>
     </message>
     <message>
-        <source>Which app has a file open, a terminal window sitting in a folder, the file manager making thumbnails, and what to do about each.</source>
-        <translation>Qué app tiene un archivo abierto, una ventana de terminal situada en una carpeta, el gestor de archivos creando miniaturas, y qué hacer con cada una.</translation>
+        <source>Which app has a file open, a terminal window sitting in a folder, a command-line program still at work, and what to do about each.</source>
+        <translation>Qué app tiene un archivo abierto, una ventana de terminal situada en una carpeta, un programa de línea de órdenes que sigue trabajando, y qué hacer con cada una.</translation>
     </message>
     <message>
         <source>What it can’t see</source>

@@ -25,8 +25,8 @@ WelcomeLook look() {
         {QStringLiteral("menubar.rectangle"), Localized::text("It lives in the panel"),
          Localized::text("Click the eject symbol in the panel to see every drive, whether it’s ready, and what’s using it.")},
         {QStringLiteral("text.magnifyingglass"), Localized::text("It names the app, in plain words"),
-         Localized::text("Which app has a file open, a terminal window sitting in a folder, the file manager making "
-                         "thumbnails, and what to do about each.")},
+         Localized::text("Which app has a file open, a terminal window sitting in a folder, a command-line program "
+                         "still at work, and what to do about each.")},
         {QStringLiteral("eye.slash"), Localized::text("What it can’t see"),
          Localized::text("The system’s own background services run as the system, so only the system can look inside "
                          "them. When one holds a drive, Dockhaven says so and tries again for you.")},
