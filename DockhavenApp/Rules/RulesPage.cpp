@@ -174,6 +174,7 @@ RulesPage::RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoos
 
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("rulesHeader"));
+    header_->setAttribute(Qt::WA_StyledBackground);
     auto* header = new QHBoxLayout(header_);
     header->setContentsMargins(20, 12, 20, 12);
     header->setSpacing(16);
