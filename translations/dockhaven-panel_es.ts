@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Check the drives again</source>
-        <translation>Volver a revisar las unidades</translation>
+        <translation>Volver a comprobar las unidades</translation>
     </message>
     <message>
         <source>Ejects every drive, one after another</source>

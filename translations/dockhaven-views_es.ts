@@ -185,7 +185,7 @@
     </message>
     <message>
         <source>Check Again</source>
-        <translation>Comprobar de nuevo</translation>
+        <translation>Volver a comprobar</translation>
     </message>
     <message>
         <source>More for %@</source>
