@@ -89,7 +89,9 @@ TEST(GroupCardContent, theActionsDecideTheButtons) {
     EXPECT_EQ(GroupCardContents::content(g, resultFor("/d"), false, {}, true).releaseTitle, "Asking it to quit…");
 
     // Quit is polite or not offered: an app no window of which can be asked gets neither Quit nor Show.
-    EXPECT_EQ(GroupCardContents::offered({A::quitApp, A::showApp}, false), QList<HolderAction>());
+    // Qt 6.4 compares two empty lists of plain values with memcmp(nullptr, nullptr, 0), which the
+    // sanitizer run rejects; emptiness says the same.
+    EXPECT_TRUE(GroupCardContents::offered({A::quitApp, A::showApp}, false).isEmpty());
     EXPECT_EQ(GroupCardContents::offered({A::endProcess}, false), QList<HolderAction>({A::endProcess}));
     EXPECT_EQ(GroupCardContents::offered({A::quitApp, A::showApp}, true), QList<HolderAction>({A::quitApp, A::showApp}));
 }
