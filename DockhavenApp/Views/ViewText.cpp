@@ -1,0 +1,65 @@
+#include "DockhavenApp/Views/ViewText.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+
+namespace ViewText {
+
+QLabel* label(const QString& text, const QFont& font, Shade shade, bool wraps) {
+    QLabel* made = wraps ? new QLabel(text) : new OneLineLabel(text);
+    made->setTextFormat(Qt::PlainText);
+    made->setFont(font);
+    made->setWordWrap(wraps);
+    made->setAccessibleName(text);
+    if (wraps) {
+        made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    }
+    setShade(made, shade);
+    return made;
+}
+
+void setShade(QWidget* widget, Shade shade) {
+    if (shade == Shade::secondary) {
+        setColour(widget, widget->palette().color(QPalette::PlaceholderText));
+    }
+}
+
+void setColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace ViewText
+
+OneLineLabel::OneLineLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent), m_mode(mode) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setText(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString OneLineLabel::shownText() const {
+    return fontMetrics().elidedText(text(), m_mode, std::max(0, contentsRect().width()));
+}
+
+QSize OneLineLabel::sizeHint() const {
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QSize OneLineLabel::minimumSizeHint() const {
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),
+            fontMetrics().height() + m.top() + m.bottom()};
+}
+
+void OneLineLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}

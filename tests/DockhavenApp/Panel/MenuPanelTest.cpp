@@ -1,0 +1,264 @@
+#include "DockhavenApp/Panel/AboutDialog.h"
+#include "DockhavenApp/Panel/MenuPanel.h"
+#include "DockhavenApp/Panel/PanelHost.h"
+#include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/DriveCard.h"
+#include "Platform/Desktop/Symbols.h"
+#include "tests/DockhavenApp/Model/ModelHarness.h"
+#include "tests/DockhavenApp/Words/SpanishWords.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/app/RecordingWindowOpener.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ModelHarness::card;
+using ModelHarness::stick;
+
+const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+
+struct PanelRig {
+    ModelHarness::Harness harness;
+    std::unique_ptr<AppModel> model;
+    RecordingWindowOpener opener;
+    int updateChecks = 0;
+    int aboutShown = 0;
+    int quits = 0;
+    std::unique_ptr<MenuPanel> panel;
+
+    explicit PanelRig(std::unique_ptr<AppModel> made = nullptr) {
+        model = made ? std::move(made) : harness.model(false);
+        MenuPanel::Services services;
+        services.opener = &opener;
+        services.defaults = harness.defaults.get();
+        services.now = [] { return now; };
+        services.checkForUpdates = [this] { ++updateChecks; };
+        services.showAbout = [this] { ++aboutShown; };
+        services.quit = [this] { ++quits; };
+        panel = std::make_unique<MenuPanel>(*model, services);
+    }
+
+    template <class Widget = QAbstractButton>
+    Widget* control(const QString& name) const {
+        for (Widget* widget : panel->findChildren<Widget*>()) {
+            if (widget->accessibleName() == name && widget->isVisibleTo(panel.get())) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+    QAction* menuItem(const QString& text) const {
+        for (QAction* action : panel->moreMenu()->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    QString subtitle() const { return panel->findChild<QLabel*>(QStringLiteral("subtitle"))->text(); }
+};
+
+DriveReport ejected(const Drive& drive, qint64 secondsAgo) {
+    return DriveReport{drive, DriveVerdict::ejected(), now.addSecs(-secondsAgo), false};
+}
+
+} // namespace
+
+TEST(MenuPanel, withoutDrivesItShowsTheCompactEmptyStateAndNoEjectAll) {
+    PanelRig rig;
+    rig.panel->show();
+    EXPECT_EQ(rig.subtitle(), QStringLiteral("No drives connected"));
+    EXPECT_TRUE(rig.panel->findChild<QWidget*>(QStringLiteral("emptyDrives"))->isVisible());
+    EXPECT_FALSE(rig.panel->findChild<QWidget*>(QStringLiteral("ejectAll"))->isVisible());
+    EXPECT_FALSE(rig.panel->findChild<QWidget*>(QStringLiteral("drives"))->isVisible());
+}
+
+TEST(MenuPanel, followsTheModelCardsSubtitleNewestResultAndEjectAll) {
+    PanelRig rig;
+    rig.panel->show();
+    rig.model->setDrives({stick, card});
+    EXPECT_EQ(rig.subtitle(), QStringLiteral("Connected: 2 · all ready"));
+    QStringList cards;
+    for (DriveCard* shownCard : rig.panel->findChildren<DriveCard*>()) {
+        if (shownCard->isVisibleTo(rig.panel.get())) {
+            cards.append(shownCard->drive().id + (shownCard->isCompact() ? QStringLiteral(" compact") : QString()));
+        }
+    }
+    EXPECT_EQ(cards, (QStringList{stick.id + QStringLiteral(" compact"), card.id + QStringLiteral(" compact")}));
+    QAbstractButton* ejectAll = rig.control(QStringLiteral("Eject All"));
+    ASSERT_NE(ejectAll, nullptr);
+    EXPECT_TRUE(ejectAll->isEnabled());
+    EXPECT_EQ(ejectAll->accessibleDescription(), QStringLiteral("Ejects every drive, one after another"));
+    EXPECT_EQ(Platform::Symbols::shownBy(ejectAll), QStringLiteral("eject.fill"));
+
+    rig.model->setEjectingAll(true);
+    QAbstractButton* ejecting = rig.control(QStringLiteral("Ejecting…"));
+    ASSERT_NE(ejecting, nullptr);
+    EXPECT_FALSE(ejecting->isEnabled());
+
+    auto* newest = rig.panel->findChild<QWidget*>(QStringLiteral("newestResult"));
+    EXPECT_FALSE(newest->isVisible());
+    rig.model->setRecent({ejected(ModelHarness::image, 30)});
+    EXPECT_TRUE(newest->isVisible());
+    EXPECT_TRUE(newest->accessibleName().startsWith(ModelHarness::image.displayName()));
+}
+
+TEST(MenuPanel, outsideNamesShowAsPlainText) {
+    PanelRig rig;
+    const Drive hostile = ModelHarness::drive(QStringLiteral("<b>Ready</b> & %@"), QStringLiteral("sdx"), 0x8a1);
+    rig.model->setDrives({hostile});
+    rig.model->setRecent({ejected(hostile, 1)});
+    rig.panel->show();
+    for (QLabel* label : rig.panel->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("<b>"))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
+    }
+}
+
+TEST(MenuPanel, linksWriteTheMainPageFirstAndTheFooterOpensWindows) {
+    PanelRig rig;
+    rig.panel->show();
+    QStringList pageWhenOpened;
+    QObject::connect(rig.harness.defaults.get(), &Platform::Defaults::changed, [&](const QString& key) {
+        pageWhenOpened.append(key + QStringLiteral("=") + rig.harness.defaults->stringValue(key, QString()) +
+                              QStringLiteral(" before ") + QString::number(rig.opener.opened.size()));
+    });
+    rig.control(QStringLiteral("What’s using a file or folder?"))->click();
+    rig.control(QStringLiteral("Drive rules"))->click();
+    EXPECT_EQ(pageWhenOpened, (QStringList{QStringLiteral("mainPage=files before 0"),
+                                           QStringLiteral("mainPage=rules before 1")}));
+    rig.control(QStringLiteral("Open Dockhaven"))->click();
+    rig.control(QStringLiteral("Settings…"))->click();
+    rig.control(QStringLiteral("Help"))->click();
+    EXPECT_EQ(rig.opener.opened, (QStringList{QStringLiteral("main"), QStringLiteral("main"), QStringLiteral("main"),
+                                              QStringLiteral("settings"), QStringLiteral("help")}));
+    EXPECT_EQ(rig.harness.defaults->stringValue(QStringLiteral("mainPage"), QString()), QStringLiteral("rules"));
+}
+
+TEST(MenuPanel, theMoreMenuChecksForUpdatesShowsAboutAndQuits) {
+    PanelRig rig;
+    rig.panel->show();
+    QAbstractButton* more = rig.control(QStringLiteral("More"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(Platform::Symbols::shownBy(more), QStringLiteral("ellipsis.circle"));
+    QStringList items;
+    for (QAction* action : rig.panel->moreMenu()->actions()) {
+        items.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Check for Updates…"), QStringLiteral("About Dockhaven"),
+                                  QStringLiteral("-"), QStringLiteral("Quit Dockhaven")}));
+    rig.menuItem(QStringLiteral("Check for Updates…"))->trigger();
+    rig.menuItem(QStringLiteral("About Dockhaven"))->trigger();
+    rig.menuItem(QStringLiteral("Quit Dockhaven"))->trigger();
+    EXPECT_EQ(rig.updateChecks, 1);
+    EXPECT_EQ(rig.aboutShown, 1);
+    EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(MenuPanel, showingChecksTheIdleDrivesAndRefreshListsAgainFirst) {
+    ModelHarness::Harness harness;
+    harness.connected = {stick, card};
+    auto model = harness.model(true);
+    model->start();
+    harness.workers->runAll();
+    QMap<QString, DriveState> states;
+    states[stick.id].busy = Busy::ejecting;
+    model->setStates(states);
+    const qsizetype listings = harness.listings.size();
+
+    MenuPanel::Services services;
+    services.now = [] { return now; };
+    MenuPanel panel(*model, services);
+    panel.show();
+    EXPECT_EQ(model->state(stick.id)->busy, Busy::ejecting);
+    EXPECT_EQ(model->state(card.id)->busy, Busy::checking);
+    EXPECT_EQ(harness.listings.size(), listings);
+
+    harness.workers->runAll();
+    QAbstractButton* again = nullptr;
+    for (QAbstractButton* button : panel.findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Check the drives again")) {
+            again = button;
+        }
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Platform::Symbols::shownBy(again), QStringLiteral("arrow.clockwise"));
+    again->click();
+    harness.workers->runAll();
+    EXPECT_GT(harness.listings.size(), listings);
+}
+
+TEST(MenuPanel, ejectAllRunsTheModelsEjectAllOnce) {
+    ModelHarness::Harness harness;
+    harness.connected = {stick, card};
+    auto model = harness.model(true);
+    model->start();
+    harness.workers->runAll();
+    PanelRig rig(std::move(model));
+    rig.panel->show();
+    rig.harness.workers->runAll();
+    harness.workers->runAll();
+    rig.control(QStringLiteral("Eject All"))->click();
+    EXPECT_TRUE(rig.model->ejectingAll());
+    ASSERT_NE(rig.control(QStringLiteral("Ejecting…")), nullptr);
+    // A second press is refused by the disabled button.
+    rig.control(QStringLiteral("Ejecting…"))->click();
+    harness.workers->runAll();
+    harness.workers->runAll();
+    harness.workers->runAll();
+    EXPECT_EQ(harness.ejector->calls, (QStringList{stick.id, card.id}));
+}
+
+TEST(MenuPanel, speaksSpanish) {
+    SpanishWords spanish;
+    PanelRig rig;
+    rig.model->setDrives({stick});
+    rig.panel->show();
+    EXPECT_EQ(rig.subtitle(), QStringLiteral("Conectadas: 1 · todas listas"));
+    EXPECT_NE(rig.control(QStringLiteral("Expulsar todo")), nullptr);
+    EXPECT_NE(rig.control(QStringLiteral("Abrir Dockhaven")), nullptr);
+    EXPECT_NE(rig.control(QStringLiteral("Más")), nullptr);
+    EXPECT_NE(rig.menuItem(QStringLiteral("Buscar actualizaciones…")), nullptr);
+}
+
+TEST(PanelHost, isAFramelessToolWindowThatClosesWhenItLosesTheFocus) {
+    PanelRig rig;
+    PanelHost host(rig.panel.release());
+    EXPECT_TRUE(host.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(host.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NE(host.windowType(), Qt::Popup);
+    host.showAt(QRect(600, 0, 24, 24));
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(host.width(), menuPanelWidth);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&host, &deactivate);
+    EXPECT_FALSE(host.isVisible());
+    host.toggleAt(std::nullopt);
+    EXPECT_TRUE(host.isVisible());
+    QTest::keyClick(&host, Qt::Key_Escape);
+    EXPECT_FALSE(host.isVisible());
+}
+
+TEST(AboutDialog, showsTheNameVersionAndCreditsAsPlainText) {
+    QCoreApplication::setApplicationName(QStringLiteral("Dockhaven"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4"));
+    AboutDialog dialog;
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("aboutName"))->text(), QStringLiteral("Dockhaven"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("aboutVersion"))->text(), QStringLiteral("Version 1.4"));
+    auto* credits = dialog.findChild<QLabel*>(QStringLiteral("aboutCredits"));
+    EXPECT_EQ(credits->text(), AboutDialog::credits());
+    EXPECT_EQ(credits->textFormat(), Qt::PlainText);
+    EXPECT_EQ(credits->font().pointSize(), 11);
+    EXPECT_TRUE(credits->text().endsWith(QStringLiteral("Made by Brindlewicks.")));
+    SpanishWords spanish;
+    EXPECT_TRUE(AboutDialog::credits().endsWith(QStringLiteral("Hecho por Brindlewicks.")));
+}
