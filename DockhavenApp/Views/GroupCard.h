@@ -1,0 +1,108 @@
+#pragma once
+
+#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenKit/Holders/HolderAction.h"
+#include "DockhavenKit/Lookup/HolderGroup.h"
+#include "DockhavenKit/Lookup/LookupResult.h"
+
+#include "DockhavenApp/Views/Components.h"
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class AppModel;
+
+struct HoldRowContent {
+    QString word;
+    bool writing = false;
+    QString pathName;
+    // The full path, escaped: a tooltip guesses rich text.
+    QString tooltip;
+    QString accessibleName;
+
+    friend bool operator==(const HoldRowContent&, const HoldRowContent&) = default;
+};
+
+// What a group card shows, top to bottom.
+struct GroupCardContent {
+    enum class Release { none, asking, quit, stop };
+
+    QString tint;
+    // The card is one container named by the title.
+    QString title;
+    // The group's name beside a title that differs from it; empty otherwise.
+    QString nameBeside;
+    // Empty for one holder.
+    QString processes;
+    // Empty unless writing.
+    QString writingMark;
+    QString explanation;
+    QString advice;
+    QString iconSymbol;
+    // The icon's backing: "accent" for an app, "gray" for every other kind.
+    QString iconFill;
+    QList<HoldRowContent> holds;
+    // "And 2 more"; empty for five holds or fewer.
+    QString moreHolds;
+
+    Release release = Release::none;
+    // Title and tooltip of Quit or Stop, or the text beside the progress indicator.
+    QString releaseTitle;
+    QString releaseTooltip;
+    bool showsShow = false;
+    QString showTitle;
+    QString showAccessibleName;
+    std::optional<QString> revealPath;
+    QString revealTooltip;
+    QString revealAccessibleName;
+    // Empty unless left alone.
+    QString leftAloneBadge;
+
+    friend bool operator==(const GroupCardContent&, const GroupCardContent&) = default;
+};
+
+namespace GroupCardContents {
+
+inline constexpr qsizetype shownHolds = 5;
+
+// The title: the name for an app, a sync tool or a command-line program, else its kind's title.
+QString title(const HolderGroup& group);
+// `actions` as offered: Quit and Show only where the app can be asked (see offered()).
+GroupCardContent content(const HolderGroup& group, const LookupResult& result, bool leftAlone,
+                         const QList<HolderAction>& actions, bool releasing);
+// The model's actions without Quit and Show when no window of the app can be asked: Quit is
+// polite or not offered.
+QList<HolderAction> offered(QList<HolderAction> actions, bool canAsk);
+
+// Quit (Return) or Cancel (Escape); Cancel (Return, Escape) or Stop (destructive).
+AlertSpec quitQuestion(const HolderGroup& group);
+AlertSpec stopQuestion(const HolderGroup& group);
+bool quitConfirmed(const AlertAnswer& answer);
+bool stopConfirmed(const AlertAnswer& answer);
+
+} // namespace GroupCardContents
+
+// One app or program that holds looked-up items, with what the user can do about it. Quitting
+// and stopping ask first and then go through the model (Stop: the core's checked SIGTERM).
+class GroupCard final : public Card {
+    Q_OBJECT
+public:
+    GroupCard(AppModel& model, HolderGroup group, LookupResult result, bool leftAlone, PageServices services,
+              QWidget* parent = nullptr);
+
+    const GroupCardContent& shown() const { return shown_; }
+
+    void release(bool stop);
+    void bringToFront();
+    void reveal(const QString& path);
+
+private:
+    AppModel& model_;
+    HolderGroup group_;
+    LookupResult result_;
+    PageServices services_;
+    GroupCardContent shown_;
+};

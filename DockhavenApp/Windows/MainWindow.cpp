@@ -1,0 +1,227 @@
+#include "DockhavenApp/Windows/MainWindow.h"
+
+#include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Windows/FilesPage.h"
+#include "DockhavenApp/Windows/HistoryPage.h"
+#include "DockhavenApp/Words/Localized.h"
+#include "Platform/Desktop/Symbols.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QSizePolicy>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The global hot key, as the desktop writes key combinations.
+const QString hotKeyText = QStringLiteral("Ctrl+Alt+Super+E");
+
+QWidget* spacer(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return widget;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& symbol) {
+    auto* button = new QToolButton(parent);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Platform::Symbols::show(button, symbol);
+    return button;
+}
+
+} // namespace
+
+namespace MainWindowContent {
+
+QStringList pageTags() {
+    return {QStringLiteral("drives"), QStringLiteral("files"), QStringLiteral("rules"), QStringLiteral("history")};
+}
+
+MainPage pageFor(const QString& stored) {
+    if (stored == QLatin1String("history")) {
+        return MainPage::history;
+    }
+    if (stored == QLatin1String("files")) {
+        return MainPage::files;
+    }
+    if (stored == QLatin1String("rules")) {
+        return MainPage::rules;
+    }
+    return MainPage::drives;
+}
+
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll) {
+    MainToolbarContent content;
+    content.page = pageFor(stored);
+    content.selectedSegment = static_cast<int>(pageTags().indexOf(stored));
+    content.segmentTitles = {Localized::text("Drives"), Localized::text("Files"), Localized::text("Rules"),
+                             Localized::text("History")};
+    content.pickerName = Localized::text("Page");
+    content.showsChoose = stored == QLatin1String("files");
+    content.chooseTitle = Localized::text("Choose…");
+    content.chooseTooltip = Localized::text("Choose a file or folder to see what’s using it");
+    content.checkAgainTitle = Localized::text("Check Again");
+    content.checkAgainTooltip = content.showsChoose ? Localized::text("Check the file again")
+                                                    : Localized::text("Check the drives again");
+    content.ejectAllTitle = Localized::text("Eject All");
+    content.ejectAllTooltip = Localized::format("Eject every drive (%@)", {hotKeyText});
+    content.ejectAllEnabled = hasDrives && !ejectingAll;
+    return content;
+}
+
+void checkIdleDrives(AppModel& model) {
+    if (!model.isLive()) {
+        return;
+    }
+    const QList<Drive> drives = model.drives();
+    for (const Drive& drive : drives) {
+        const std::optional<DriveState> state = model.state(drive.id);
+        if (!state || !state->busy) {
+            model.check(drive);
+        }
+    }
+}
+
+} // namespace MainWindowContent
+
+MainWindow::MainWindow(AppModel& model, Services services, QWidget* parent)
+    : QMainWindow(parent), model_(model), services_(std::move(services)) {
+    setWindowTitle(QStringLiteral("Dockhaven"));
+    setObjectName(QStringLiteral("main"));
+    resize(920, 640);
+    services_.pageServices = PageServices::filled(std::move(services_.pageServices));
+
+    toolbar_ = addToolBar(QString());
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->toggleViewAction()->setEnabled(false);
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    toolbar_->addWidget(spacer(toolbar_));
+    auto* picker = new QWidget(toolbar_);
+    picker->setFixedWidth(380);
+    auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(0);
+    segments_ = new QButtonGroup(picker);
+    segments_->setExclusive(true);
+    const QStringList tags = MainWindowContent::pageTags();
+    for (int index = 0; index < tags.size(); ++index) {
+        auto* segment = new QToolButton(picker);
+        segment->setCheckable(true);
+        segment->setAutoRaise(false);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        segments_->addButton(segment, index);
+        pickerRow->addWidget(segment);
+    }
+    picker->setAccessibleName(Localized::text("Page"));
+    toolbar_->addWidget(picker);
+    toolbar_->addWidget(spacer(toolbar_));
+
+    choose_ = toolButton(toolbar_, QStringLiteral("doc.viewfinder"));
+    chooseAction_ = toolbar_->addWidget(choose_);
+    checkAgain_ = toolButton(toolbar_, QStringLiteral("arrow.clockwise"));
+    toolbar_->addWidget(checkAgain_);
+    ejectAll_ = toolButton(toolbar_, QStringLiteral("eject.fill"));
+    toolbar_->addWidget(ejectAll_);
+
+    stack_ = new QStackedWidget(this);
+    stack_->setMinimumSize(760, 520);
+    setCentralWidget(stack_);
+    const auto makeOr = [this](const MainWindowPages::Make& make) -> QWidget* {
+        QWidget* made = make ? make(model_, stack_) : nullptr;
+        return made ? made : new QWidget(stack_);
+    };
+    pages_ = {makeOr(services_.pages.drives), new FilesPage(model_, services_.pageServices, stack_),
+              makeOr(services_.pages.rules), new HistoryPage(model_, services_.pageServices, stack_)};
+    for (QWidget* page : std::as_const(pages_)) {
+        stack_->addWidget(page);
+    }
+
+    connect(segments_, &QButtonGroup::idClicked, this, [this](int index) {
+        if (services_.defaults) {
+            services_.defaults->setValue(QString::fromLatin1(MainWindowContent::pageKey),
+                                         MainWindowContent::pageTags().value(index));
+        }
+        update();
+    });
+    connect(choose_, &QToolButton::clicked, this, &MainWindow::choose);
+    connect(checkAgain_, &QToolButton::clicked, this, &MainWindow::recheck);
+    connect(ejectAll_, &QToolButton::clicked, this, [this] { model_.ejectAll(false); });
+    if (services_.defaults) {
+        connect(services_.defaults.get(), &Platform::Defaults::changed, this, [this](const QString& key) {
+            if (key == QLatin1String(MainWindowContent::pageKey)) {
+                update();
+            }
+        });
+    }
+    connect(&model_, &AppModel::drivesChanged, this, &MainWindow::update);
+    connect(&model_, &AppModel::ejectingAllChanged, this, &MainWindow::update);
+    update();
+}
+
+QString MainWindow::stored() const {
+    if (!services_.defaults) {
+        return QStringLiteral("drives");
+    }
+    return services_.defaults->stringValue(QString::fromLatin1(MainWindowContent::pageKey), QStringLiteral("drives"));
+}
+
+MainPage MainWindow::page() const {
+    return MainWindowContent::pageFor(stored());
+}
+
+QWidget* MainWindow::pageWidget(MainPage page) const {
+    return pages_.value(static_cast<int>(page));
+}
+
+void MainWindow::update() {
+    const MainToolbarContent content =
+        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll());
+    const QList<QAbstractButton*> buttons = segments_->buttons();
+    segments_->setExclusive(false);
+    for (int index = 0; index < buttons.size(); ++index) {
+        QAbstractButton* segment = segments_->button(index);
+        segment->setText(content.segmentTitles.value(index));
+        segment->setAccessibleName(content.segmentTitles.value(index));
+        segment->setChecked(index == content.selectedSegment);
+    }
+    segments_->setExclusive(true);
+
+    chooseAction_->setVisible(content.showsChoose);
+    choose_->setText(content.chooseTitle);
+    choose_->setAccessibleName(content.chooseTitle);
+    choose_->setToolTip(content.chooseTooltip.toHtmlEscaped());
+    checkAgain_->setText(content.checkAgainTitle);
+    checkAgain_->setAccessibleName(content.checkAgainTitle);
+    checkAgain_->setToolTip(content.checkAgainTooltip.toHtmlEscaped());
+    ejectAll_->setText(content.ejectAllTitle);
+    ejectAll_->setAccessibleName(content.ejectAllTitle);
+    ejectAll_->setToolTip(content.ejectAllTooltip.toHtmlEscaped());
+    ejectAll_->setEnabled(content.ejectAllEnabled);
+
+    stack_->setCurrentWidget(pages_.value(static_cast<int>(content.page)));
+}
+
+void MainWindow::recheck() {
+    if (page() == MainPage::files && stored() == QLatin1String("files")) {
+        model_.recheckLookup();
+        return;
+    }
+    model_.refresh();
+    MainWindowContent::checkIdleDrives(model_);
+}
+
+void MainWindow::choose() {
+    chooseFilesToCheck(model_, *services_.pageServices.chooser, this);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) {
+        MainWindowContent::checkIdleDrives(model_);
+    }
+}

@@ -1,0 +1,155 @@
+#include "DockhavenApp/Windows/PageParts.h"
+
+#include "DockhavenApp/Views/Components.h"
+#include "Platform/Desktop/Symbols.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace {
+
+// A section heading: the screen reader hears a heading named by its text.
+class HeadingLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+};
+
+class AccessibleHeading final : public QAccessibleWidget {
+public:
+    explicit AccessibleHeading(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Heading) {}
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name) {
+            return static_cast<const QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+QAccessibleInterface* headingFactory(const QString&, QObject* object) {
+    if (auto* label = dynamic_cast<HeadingLabel*>(object)) {
+        return new AccessibleHeading(label);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace PageParts {
+
+QColor tintColor(const QString& name) {
+    if (name == QLatin1String("green")) {
+        return ::tintColor(Tint::green);
+    }
+    if (name == QLatin1String("orange")) {
+        return ::tintColor(Tint::orange);
+    }
+    if (name == QLatin1String("red")) {
+        return ::tintColor(Tint::red);
+    }
+    if (name == QLatin1String("purple")) {
+        return ::tintColor(Tint::purple);
+    }
+    if (name == QLatin1String("secondary")) {
+        return QApplication::palette().color(QPalette::PlaceholderText);
+    }
+    return ::tintColor(Tint::accent);
+}
+
+QWidget* tile(const TileValues& values, QWidget* parent) {
+    return new Tile(values.value, values.label, values.symbol, tintColor(values.tint), parent);
+}
+
+QWidget* tileRow(const QList<TileValues>& tiles, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const TileValues& values : tiles) {
+        layout->addWidget(tile(values, row));
+    }
+    return row;
+}
+
+QLabel* text(const QString& content, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(content);
+    return label;
+}
+
+QLabel* heading(const QString& content, QWidget* parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&headingFactory);
+        return true;
+    }();
+    (void)installed;
+    auto* label = new HeadingLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(content);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    label->setProperty("heading", true);
+    return label;
+}
+
+QLabel* caption(const QString& content, QWidget* parent) {
+    QLabel* label = text(content, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel* symbol(const QString& name, int size, const QColor& tint, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    Platform::Symbols::show(label, name, size, tint);
+    label->setAccessibleName(QString());
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setProperty("accessibilityHidden", true);
+    return label;
+}
+
+QString buttonTitle(const QString& content) {
+    QString doubled = content;
+    return doubled.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace PageParts
+
+PageScroll::PageScroll(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    refill();
+}
+
+QVBoxLayout* PageScroll::refill() {
+    auto* holder = new QWidget;
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(holder);
+    content_->setMaximumWidth(860);
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(20, 20, 20, 20);
+    column_->setSpacing(18);
+    column_->setAlignment(Qt::AlignTop);
+    outer->addWidget(content_, 1, Qt::AlignTop);
+    outer->addStretch(0);
+    QWidget* old = takeWidget();
+    setWidget(holder);
+    if (old) {
+        old->deleteLater();
+    }
+    return column_;
+}
