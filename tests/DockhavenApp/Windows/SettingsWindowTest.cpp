@@ -1,0 +1,136 @@
+#include "DockhavenApp/Windows/SettingsWindow.h"
+
+#include "tests/DockhavenApp/Model/ModelHarness.h"
+#include "tests/DockhavenApp/Words/SpanishWords.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SettingsWindow::MoreAppsFactory placeholder() {
+    return [] { return new QWidget; };
+}
+
+} // namespace
+
+TEST(SettingsWindow, lookOfTheTabs) {
+    const SettingsLook look = SettingsContent::look(QStringLiteral("/home/u/.local/share/com.qorvel72.dockhaven/history.json"),
+                                                    QStringLiteral("/home/u/.local/share/com.qorvel72.dockhaven/drive-rules.json"),
+                                                    QStringLiteral("/home/u"));
+    EXPECT_EQ(look.windowTitle, QStringLiteral("Dockhaven Settings"));
+    const QList<SettingsTabLook> tabs = {
+        {"general", "General", "gearshape"},
+        {"automation", "Automation", "bolt.horizontal"},
+        {"privacy", "Privacy", "hand.raised"},
+        {"more", "More Apps", "square.grid.2x2"},
+    };
+    EXPECT_EQ(look.tabs, tabs);
+    EXPECT_EQ(look.hotkey, QStringLiteral("Eject All with Ctrl+Alt+Super+E from any app"));
+    ASSERT_EQ(look.links.size(), 4);
+    EXPECT_EQ(look.links.at(1), (LinkRowLook{"dockhaven://eject?drive=Travel%20SSD", "Ejects one drive by name",
+                                             "Copy dockhaven://eject?drive=Travel%20SSD"}));
+    EXPECT_EQ(look.links.at(3).url, QStringLiteral("dockhaven://whats-using?path=/home/you/file.txt"));
+    EXPECT_TRUE(look.linksFooter.contains(QStringLiteral("dockhaven eject-all")));
+    EXPECT_TRUE(look.linksFooter.contains(QStringLiteral("dockhaven eject NAME")));
+    EXPECT_TRUE(look.linksFooter.contains(QStringLiteral("EjectAllDrives and EjectDrive")));
+    EXPECT_EQ(look.drivesFooter, QStringLiteral("External drives, cards and sticks always show. This computer’s own disks never do."));
+    ASSERT_EQ(look.privacy.size(), 4);
+    EXPECT_EQ(look.privacy.at(1),
+              QStringLiteral("The history (drive names, dates and the names of apps that blocked an eject) is a file on "
+                             "this computer: ~/.local/share/com.qorvel72.dockhaven/history.json. Clear it from the History page."));
+    EXPECT_TRUE(look.privacy.at(2).contains(QStringLiteral("in ~/.local/share/com.qorvel72.dockhaven/drive-rules.json, plus")));
+    for (const QString& paragraph : look.privacy) {
+        EXPECT_FALSE(paragraph.contains(QStringLiteral("Library"))) << paragraph.toStdString();
+        EXPECT_FALSE(paragraph.contains(QStringLiteral("Mac"))) << paragraph.toStdString();
+    }
+
+    // A tag that is none of the four opens General.
+    EXPECT_EQ(SettingsContent::tabIndex(std::nullopt), 0);
+    EXPECT_EQ(SettingsContent::tabIndex(QStringLiteral("privacy")), 2);
+    EXPECT_EQ(SettingsContent::tabIndex(QStringLiteral("more")), 3);
+    EXPECT_EQ(SettingsContent::tabIndex(QStringLiteral("Privacy")), 0);
+}
+
+TEST(SettingsWindow, lookInSpanish) {
+    const SpanishWords spanish;
+    ASSERT_TRUE(spanish.isInstalled());
+    const SettingsLook look = SettingsContent::look(QStringLiteral("/h/history.json"), QStringLiteral("/h/r.json"),
+                                                    QStringLiteral("/home/u"));
+    EXPECT_EQ(look.windowTitle, QStringLiteral("Ajustes de Dockhaven"));
+    EXPECT_EQ(look.tabs.at(1).title, QStringLiteral("Automatización"));
+    EXPECT_EQ(look.hotkey, QStringLiteral("Expulsar todo con Ctrl+Alt+Super+E desde cualquier app"));
+    EXPECT_EQ(look.links.at(0).copyName, QStringLiteral("Copiar dockhaven://eject-all"));
+    EXPECT_TRUE(look.privacy.at(1).contains(QStringLiteral("en este ordenador: /h/history.json")));
+}
+
+// The window opens on the stored tab, keeps the one chosen, and its toggles act through the model.
+TEST(SettingsWindow, tabsAreKeptAndTogglesReachTheModel) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    {
+        SettingsWindow window(*model, harness.defaults.get(), placeholder());
+        EXPECT_EQ(window.tabs()->currentIndex(), 0);
+        window.tabs()->setCurrentIndex(2);
+        EXPECT_EQ(harness.defaults->stringValue(QStringLiteral("settingsTab")), QStringLiteral("privacy"));
+    }
+    {
+        SettingsWindow window(*model, harness.defaults.get(), placeholder());
+        EXPECT_EQ(window.tabs()->currentIndex(), 2);
+        window.tabs()->setCurrentIndex(3);
+    }
+    {
+        SettingsWindow window(*model, harness.defaults.get(), placeholder());
+        EXPECT_EQ(window.tabs()->currentIndex(), 3);
+    }
+    // A value written by someone else that is no tag: General, and the key is left alone.
+    harness.defaults->setValue(QStringLiteral("settingsTab"), QStringLiteral("bogus"));
+    SettingsWindow window(*model, harness.defaults.get(), placeholder());
+    EXPECT_EQ(window.tabs()->currentIndex(), 0);
+    EXPECT_EQ(harness.defaults->stringValue(QStringLiteral("settingsTab")), QStringLiteral("bogus"));
+
+    window.networkSharesBox()->click();
+    EXPECT_TRUE(model->showNetworkShares());
+    EXPECT_EQ(harness.defaults->boolValue(QStringLiteral("showNetworkShares")), std::optional<bool>(true));
+    window.diskImagesBox()->click();
+    EXPECT_TRUE(model->showDiskImages());
+    const bool hotkey = model->hotkeyEnabled();
+    window.hotkeyBox()->click();
+    EXPECT_EQ(model->hotkeyEnabled(), !hotkey);
+    EXPECT_EQ(harness.defaults->boolValue(QStringLiteral("hotkeyEnabled")), std::optional<bool>(!hotkey));
+
+    // The login item: on when the system takes it, back off when it refuses.
+    window.launchAtLoginBox()->click();
+    EXPECT_TRUE(harness.loginItem->enabled);
+    EXPECT_TRUE(window.launchAtLoginBox()->isChecked());
+    window.launchAtLoginBox()->click();
+    EXPECT_FALSE(window.launchAtLoginBox()->isChecked());
+    harness.loginItem->error = QStringLiteral("refused");
+    window.launchAtLoginBox()->click();
+    EXPECT_FALSE(window.launchAtLoginBox()->isChecked());
+    EXPECT_FALSE(model->launchAtLogin());
+}
+
+TEST(SettingsWindow, copyPutsOnlyTheLinkOnTheClipboard) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    SettingsWindow window(*model, harness.defaults.get(), placeholder());
+    ASSERT_EQ(window.copyButtons().size(), 4);
+    EXPECT_EQ(window.copyButtons().at(1)->accessibleName(), QStringLiteral("Copy dockhaven://eject?drive=Travel%20SSD"));
+    auto* before = new QMimeData;
+    before->setHtml(QStringLiteral("<b>old</b>"));
+    QGuiApplication::clipboard()->setMimeData(before);
+    window.copyButtons().at(1)->click();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QStringLiteral("dockhaven://eject?drive=Travel%20SSD"));
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+}
