@@ -137,7 +137,7 @@ protected:
         const QDeadlineTimer deadline(milliseconds);
         do {
             const QStringList trays = windowIds(run(environment, QStringLiteral("xdotool"),
-                                                    {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("panel")}));
+                                                    {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("panel")}));
             const QStringList own = windowIds(run(environment, QStringLiteral("xdotool"),
                                                   {QStringLiteral("search"), QStringLiteral("--pid"),
                                                    QString::number(app.processId())}));
@@ -152,6 +152,13 @@ protected:
             }
             QThread::msleep(200);
         } while (!deadline.hasExpired() && app.state() == QProcess::Running);
+        lastSeen = QStringLiteral("app running: %1; trays: %2; the app's windows: %3; tree: %4")
+                       .arg(app.state() == QProcess::Running)
+                       .arg(run(environment, QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("panel")}),
+                            run(environment, QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(app.processId())}),
+                            run(environment, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
         return std::nullopt;
     }
 
@@ -176,11 +183,12 @@ protected:
     QProcessEnvironment environment;
     QTemporaryDir folder;
     QProcess app;
+    QString lastSeen;
 };
 
 TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichAScreenReaderFinds) {
     const std::optional<QString> icon = embeddedIcon(20000);
-    ASSERT_TRUE(icon) << "the tray never embedded the app's icon";
+    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
 
     run(environment, QStringLiteral("xdotool"),
