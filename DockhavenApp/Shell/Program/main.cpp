@@ -27,7 +27,6 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setApplicationName(QStringLiteral("Dockhaven"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dockhaven"));
-    QApplication::setOrganizationDomain(QStringLiteral("qorvel72.com"));
     QApplication::setDesktopFileName(QStringLiteral("com.qorvel72.dockhaven"));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

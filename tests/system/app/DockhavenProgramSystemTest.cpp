@@ -1,8 +1,12 @@
 #include "Platform/Defaults/Defaults.h"
 #include "tests/support/desktop/VirtualDesktop.h"
+#include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,23 +20,29 @@
 // read over AT-SPI the way a screen reader reads it.
 namespace {
 
-// Waits until a showing window of the app named argv[1] holds an element named argv[2]; prints
-// "found" and the window's name, or what it saw when the time (argv[3] seconds) ran out.
+// Waits until a showing window of the app named argv[1] holds an element whose name holds each
+// of the texts argv[2] (separated by "|") in some element; prints "found" and the window's name,
+// or what it saw when the time (argv[3] seconds) ran out.
 constexpr const char* finderScript = R"(
 import sys, time
 import pyatspi
 
-app_name, wanted, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
 
-def holds(node, depth=0):
+def names(node, found, depth=0):
     if depth > 40:
-        return False
+        return
     for child in node:
         if child is None:
             continue
-        if child.name == wanted or holds(child, depth + 1):
-            return True
-    return False
+        found.append(child.name or "")
+        names(child, found, depth + 1)
+
+def holds(window, seen):
+    found = []
+    names(window, found)
+    seen.append("    names: " + ", ".join(repr(name) for name in found if name))
+    return all(any(text in name for name in found) for text in wanted)
 
 seen = []
 deadline = time.time() + seconds
@@ -50,7 +60,7 @@ while time.time() < deadline:
                     continue
                 showing = window.getState().contains(pyatspi.STATE_SHOWING)
                 seen.append("  %s %r showing=%s" % (window.getRoleName(), window.name, showing))
-                if showing and holds(window):
+                if showing and holds(window, seen):
                     print("found " + window.name, flush=True)
                     sys.exit(0)
     except Exception as error:
@@ -83,7 +93,10 @@ QStringList windowIds(const QString& output) {
 
 class DockhavenProgramSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override {}
+
+    // Starts the desktop and the program; `diskImages` has it list disk images (the test drives).
+    void start(bool diskImages) {
         const VirtualDesktop::Options options{.tray = true, .accessibility = true};
         DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
         DOCKHAVEN_REQUIRE_FACILITY(missingTools());
@@ -101,6 +114,8 @@ protected:
         Platform::Defaults defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"));
         // A user who has been welcomed: the program opens no window at start.
         defaults.setValue(QStringLiteral("onboarded"), true);
+        // Test drives are disk images, which the app lists only when asked to.
+        defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
 
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -187,6 +202,10 @@ protected:
 };
 
 TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichAScreenReaderFinds) {
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
     const std::optional<QString> icon = embeddedIcon(20000);
     ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
@@ -200,6 +219,34 @@ TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichASc
 
     // Closing windows never ends the program; it is still in the tray.
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsIt) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+    HoldingChild::Options holding;
+    holding.steps = {{HoldingChild::Step::Kind::openForReading, drive->mountPath() + QStringLiteral("/shots.txt")}};
+    const std::unique_ptr<HoldingChild> holder = HoldingChild::start(holding, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+
+    start(true);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const std::optional<QString> icon = embeddedIcon(20000);
+    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
+         QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
+    const auto [found, seen] =
+        // The child is a fork of this test program, and named as it.
+        findOverAccessibility(drive->labels().value(0) + QStringLiteral(", In use|") +
+                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                                  QStringLiteral(", a command-line program, has a file open on this drive."),
+                              30);
+    EXPECT_TRUE(found) << seen.toStdString();
 }
 
 } // namespace
