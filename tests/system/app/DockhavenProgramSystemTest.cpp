@@ -70,6 +70,39 @@ print("not found; seen: " + " | ".join(seen), flush=True)
 sys.exit(1)
 )";
 
+// Presses (the first action of) the element of the app named argv[1] whose name is argv[2], as a
+// screen reader's user would; prints "pressed" or what went wrong.
+constexpr const char* pressScript = R"(
+import sys
+import pyatspi
+
+app_name, wanted = sys.argv[1], sys.argv[2]
+
+def find(node, depth=0):
+    if depth > 40:
+        return None
+    for child in node:
+        if child is None:
+            continue
+        if child.name == wanted:
+            return child
+        inner = find(child, depth + 1)
+        if inner is not None:
+            return inner
+    return None
+
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == app_name:
+        element = find(app)
+        if element is None:
+            break
+        element.queryAction().doAction(0)
+        print("pressed", flush=True)
+        sys.exit(0)
+print("no element named " + wanted, flush=True)
+sys.exit(1)
+)";
+
 QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
             int milliseconds = 10000) {
     QProcess process;
@@ -194,6 +227,20 @@ protected:
         return {finder.exitStatus() == QProcess::NormalExit && finder.exitCode() == 0, output};
     }
 
+    QString press(const QString& element) {
+        QFile script(folder.filePath(QStringLiteral("press.py")));
+        if (!script.exists()) {
+            script.open(QIODevice::WriteOnly);
+            script.write(pressScript);
+            script.close();
+        }
+        QProcess presser;
+        presser.setProcessEnvironment(desktop->environment());
+        presser.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"), element});
+        presser.waitForFinished(20000);
+        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    }
+
     std::unique_ptr<VirtualDesktop> desktop;
     QProcessEnvironment environment;
     QTemporaryDir folder;
@@ -221,7 +268,17 @@ TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichASc
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
-TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsIt) {
+bool mounted(const QString& mountPath) {
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    QString escaped = mountPath;
+    escaped.replace(QLatin1Char(' '), QStringLiteral("\\040"));
+    return QString::fromUtf8(mounts.readAll()).contains(QLatin1Char(' ') + escaped + QLatin1Char(' '));
+}
+
+TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEjectsItOnceItIsFree) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     QString error;
     const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
@@ -246,7 +303,15 @@ TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsIt) {
                                   QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
                                   QStringLiteral(", a command-line program, has a file open on this drive."),
                               30);
-    EXPECT_TRUE(found) << seen.toStdString();
+    ASSERT_TRUE(found) << seen.toStdString();
+
+    // Once the holder has gone, the card's eject button ejects the drive.
+    const QString label = drive->labels().value(0);
+    const QString mountPath = drive->mountPath();
+    holder->stop();
+    EXPECT_EQ(press(QStringLiteral("Try ejecting ") + label + QStringLiteral(" again")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(30)))
+        << "the drive is still mounted";
 }
 
 } // namespace
