@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+
+class AppModel;
+class AppQuitter;
+class PanelHost;
+class QWidget;
+class StatusTray;
+class Toast;
+class WindowOpener;
+
+namespace Platform {
+class AccessibleAnnouncer;
+class Clock;
+class Defaults;
+class LinuxDesktopActions;
+class LinuxRunningApps;
+} // namespace Platform
+
+// The running program: the live app model over this machine's core and desktop, its windows, the
+// tray icon with its panel and menu, the toast and the announcer. Made once, on the main thread,
+// after the QApplication; finishLaunching() then runs the launch sequence.
+class AppShell final : public QObject {
+    Q_OBJECT
+public:
+    AppShell();
+    ~AppShell() override;
+
+    void finishLaunching();
+
+    AppModel& model() const { return *m_model; }
+    WindowOpener& windows() const { return *m_opener; }
+    // None where the desktop has no tray.
+    StatusTray* tray() const { return m_tray.get(); }
+    PanelHost* panel() const;
+
+    // Opens the menu panel at the anchor, or closes it when it is open.
+    void togglePanel(const std::optional<QRect>& anchor);
+
+private:
+    void registerWindows();
+    void installStatusMenu();
+
+    std::shared_ptr<Platform::Clock> m_clock;
+    std::shared_ptr<Platform::AccessibleAnnouncer> m_announcer;
+    std::shared_ptr<Toast> m_toast;
+    std::shared_ptr<Platform::LinuxRunningApps> m_apps;
+    std::shared_ptr<AppQuitter> m_quitter;
+    std::shared_ptr<Platform::Defaults> m_defaults;
+    std::shared_ptr<Platform::LinuxDesktopActions> m_desktop;
+    // The windows go before the model they show.
+    std::unique_ptr<AppModel> m_model;
+    std::shared_ptr<WindowOpener> m_opener;
+    std::unique_ptr<StatusTray> m_tray;
+    QPointer<QWidget> m_panel;
+};

@@ -1,0 +1,317 @@
+#include "Platform/Defaults/Defaults.h"
+#include "tests/support/desktop/VirtualDesktop.h"
+#include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/SystemFacilities.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// The real dockhaven program on a virtual X desktop with an XEmbed tray, driven by clicks and
+// read over AT-SPI the way a screen reader reads it.
+namespace {
+
+// Waits until a showing window of the app named argv[1] holds an element whose name holds each
+// of the texts argv[2] (separated by "|") in some element; prints "found" and the window's name,
+// or what it saw when the time (argv[3] seconds) ran out.
+constexpr const char* finderScript = R"(
+import sys, time
+import pyatspi
+
+app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
+
+def names(node, found, depth=0):
+    if depth > 40:
+        return
+    for child in node:
+        if child is None:
+            continue
+        found.append(child.name or "")
+        names(child, found, depth + 1)
+
+def holds(window, seen):
+    found = []
+    names(window, found)
+    seen.append("    names: " + ", ".join(repr(name) for name in found if name))
+    return all(any(text in name for name in found) for text in wanted)
+
+seen = []
+deadline = time.time() + seconds
+while time.time() < deadline:
+    seen = []
+    try:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None:
+                continue
+            seen.append(app.name)
+            if app.name != app_name:
+                continue
+            for window in app:
+                if window is None:
+                    continue
+                showing = window.getState().contains(pyatspi.STATE_SHOWING)
+                seen.append("  %s %r showing=%s" % (window.getRoleName(), window.name, showing))
+                if showing and holds(window, seen):
+                    print("found " + window.name, flush=True)
+                    sys.exit(0)
+    except Exception as error:
+        seen.append("error " + str(error))
+    time.sleep(0.3)
+print("not found; seen: " + " | ".join(seen), flush=True)
+sys.exit(1)
+)";
+
+// Presses (the first action of) the element of the app named argv[1] whose name is argv[2], as a
+// screen reader's user would; prints "pressed" or what went wrong.
+constexpr const char* pressScript = R"(
+import sys
+import pyatspi
+
+app_name, wanted = sys.argv[1], sys.argv[2]
+
+def find(node, depth=0):
+    if depth > 40:
+        return None
+    for child in node:
+        if child is None:
+            continue
+        if child.name == wanted:
+            return child
+        inner = find(child, depth + 1)
+        if inner is not None:
+            return inner
+    return None
+
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == app_name:
+        element = find(app)
+        if element is None:
+            break
+        element.queryAction().doAction(0)
+        print("pressed", flush=True)
+        sys.exit(0)
+print("no element named " + wanted, flush=True)
+sys.exit(1)
+)";
+
+QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
+            int milliseconds = 10000) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(milliseconds);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList windowIds(const QString& output) {
+    QStringList ids;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong id = line.trimmed().toULongLong(&ok);
+        if (ok) {
+            ids.append(QStringLiteral("0x%1").arg(id, 0, 16));
+        }
+    }
+    return ids;
+}
+
+class DockhavenProgramSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {}
+
+    // Starts the desktop and the program; `diskImages` has it list disk images (the test drives).
+    void start(bool diskImages) {
+        const VirtualDesktop::Options options{.tray = true, .accessibility = true};
+        DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
+        DOCKHAVEN_REQUIRE_FACILITY(missingTools());
+        QString error;
+        desktop = VirtualDesktop::start(options, &error);
+        ASSERT_TRUE(desktop) << error.toStdString();
+        ASSERT_TRUE(folder.isValid());
+
+        environment = desktop->environment();
+        // Qt 6.4's bridge stays off when AT_SPI_BUS_ADDRESS is set; without it the app finds
+        // the accessibility bus through the session bus, as on a user's desktop.
+        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        const QString config = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+        ASSERT_FALSE(config.isEmpty());
+        Platform::Defaults defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"));
+        // A user who has been welcomed: the program opens no window at start.
+        defaults.setValue(QStringLiteral("onboarded"), true);
+        // Test drives are disk images, which the app lists only when asked to.
+        defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
+
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
+        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+    }
+
+    void TearDown() override {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(5000)) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        }
+    }
+
+    static std::optional<QString> missingTools() {
+        for (const char* tool : {"/usr/bin/python3", "/usr/bin/xdotool", "/usr/bin/xwininfo"}) {
+            if (!QFile::exists(QLatin1String(tool))) {
+                return QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            }
+        }
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+        if (!python.waitForFinished(10000) || python.exitCode() != 0) {
+            return QStringLiteral("pyatspi is not installed (package python3-pyatspi)");
+        }
+        return std::nullopt;
+    }
+
+    // The app's window that the tray has embedded, once it has.
+    std::optional<QString> embeddedIcon(int milliseconds) {
+        const QDeadlineTimer deadline(milliseconds);
+        do {
+            const QStringList trays = windowIds(run(environment, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("panel")}));
+            const QStringList own = windowIds(run(environment, QStringLiteral("xdotool"),
+                                                  {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                   QString::number(app.processId())}));
+            for (const QString& tray : trays) {
+                const QString tree = run(environment, QStringLiteral("xwininfo"),
+                                         {QStringLiteral("-tree"), QStringLiteral("-id"), tray});
+                for (const QString& window : own) {
+                    if (tree.contains(window + QLatin1Char(' '))) {
+                        return window;
+                    }
+                }
+            }
+            QThread::msleep(200);
+        } while (!deadline.hasExpired() && app.state() == QProcess::Running);
+        lastSeen = QStringLiteral("app running: %1; trays: %2; the app's windows: %3; tree: %4")
+                       .arg(app.state() == QProcess::Running)
+                       .arg(run(environment, QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("panel")}),
+                            run(environment, QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--pid"), QString::number(app.processId())}),
+                            run(environment, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}));
+        return std::nullopt;
+    }
+
+    // Whether a showing window of the app holds an element of that name, and what was seen.
+    std::pair<bool, QString> findOverAccessibility(const QString& element, int seconds) {
+        QFile script(folder.filePath(QStringLiteral("find.py")));
+        if (!script.exists()) {
+            script.open(QIODevice::WriteOnly);
+            script.write(finderScript);
+            script.close();
+        }
+        QProcess finder;
+        finder.setProcessEnvironment(desktop->environment());
+        finder.start(QStringLiteral("/usr/bin/python3"),
+                     {script.fileName(), QStringLiteral("Dockhaven"), element, QString::number(seconds)});
+        finder.waitForFinished((seconds + 10) * 1000);
+        const QString output = QString::fromUtf8(finder.readAllStandardOutput()).trimmed();
+        return {finder.exitStatus() == QProcess::NormalExit && finder.exitCode() == 0, output};
+    }
+
+    QString press(const QString& element) {
+        QFile script(folder.filePath(QStringLiteral("press.py")));
+        if (!script.exists()) {
+            script.open(QIODevice::WriteOnly);
+            script.write(pressScript);
+            script.close();
+        }
+        QProcess presser;
+        presser.setProcessEnvironment(desktop->environment());
+        presser.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"), element});
+        presser.waitForFinished(20000);
+        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    }
+
+    std::unique_ptr<VirtualDesktop> desktop;
+    QProcessEnvironment environment;
+    QTemporaryDir folder;
+    QProcess app;
+    QString lastSeen;
+};
+
+TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichAScreenReaderFinds) {
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const std::optional<QString> icon = embeddedIcon(20000);
+    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
+         QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
+    const auto [found, seen] = findOverAccessibility(QStringLiteral("Check the drives again"), 20);
+    EXPECT_TRUE(found) << seen.toStdString();
+    EXPECT_EQ(seen, QStringLiteral("found Dockhaven"));
+
+    // Closing windows never ends the program; it is still in the tray.
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+bool mounted(const QString& mountPath) {
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    QString escaped = mountPath;
+    escaped.replace(QLatin1Char(' '), QStringLiteral("\\040"));
+    return QString::fromUtf8(mounts.readAll()).contains(QLatin1Char(' ') + escaped + QLatin1Char(' '));
+}
+
+TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEjectsItOnceItIsFree) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+    HoldingChild::Options holding;
+    holding.steps = {{HoldingChild::Step::Kind::openForReading, drive->mountPath() + QStringLiteral("/shots.txt")}};
+    const std::unique_ptr<HoldingChild> holder = HoldingChild::start(holding, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+
+    start(true);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const std::optional<QString> icon = embeddedIcon(20000);
+    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
+         QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
+    const auto [found, seen] =
+        // The child is a fork of this test program, and named as it.
+        findOverAccessibility(drive->labels().value(0) + QStringLiteral(", In use|") +
+                                  QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                                  QStringLiteral(", a command-line program, has a file open on this drive."),
+                              30);
+    ASSERT_TRUE(found) << seen.toStdString();
+
+    // Once the holder has gone, the card's eject button ejects the drive.
+    const QString label = drive->labels().value(0);
+    const QString mountPath = drive->mountPath();
+    holder->stop();
+    EXPECT_EQ(press(QStringLiteral("Try ejecting ") + label + QStringLiteral(" again")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(30)))
+        << "the drive is still mounted";
+}
+
+} // namespace
