@@ -37,25 +37,25 @@ QString mnemonicSafe(const QString& title) {
     return safe;
 }
 
-AlertSpec forceEject(const Drive& drive, const QList<Holder>& holders) {
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::critical;
-    spec.message = Localized::format("Force eject %@?", {drive.displayName()});
-    spec.informative = Localized::text("The system unmounts the drive even though something is using it. Files that "
+AlertDescription forceEject(const Drive& drive, const QList<Holder>& holders) {
+    AlertDescription look;
+    look.style = AlertDescription::Style::critical;
+    look.message = Localized::format("Force eject %@?", {drive.displayName()});
+    look.informative = Localized::text("The system unmounts the drive even though something is using it. Files that "
                                        "are open on it can lose unsaved changes or be damaged.");
     const QList<Holder> writers = writing(holders);
     if (!writers.isEmpty()) {
-        spec.informative += blankLine
+        look.informative += blankLine
                             + Localized::format("%@ is writing to the drive right now. Forcing it now is likely to "
                                                 "damage that file.",
                                                 {DisplayWords::holderNames(writers)});
     }
-    spec.buttons = {AlertButton{Localized::text("Cancel"), true, false, true},
+    look.buttons = {AlertButton{Localized::text("Cancel"), true, false, true},
                     AlertButton{Localized::text("Force Eject"), false, true, false}};
-    return spec;
+    return look;
 }
 
-AlertSpec quitAndEject(const Drive& drive, const QList<Holder>& holders, std::uint32_t currentUID,
+AlertDescription quitAndEject(const Drive& drive, const QList<Holder>& holders, std::uint32_t currentUID,
                        const CanAsk& canAsk) {
     QList<Holder> apps;
     QList<Holder> unaskable;
@@ -79,9 +79,9 @@ AlertSpec quitAndEject(const Drive& drive, const QList<Holder>& holders, std::ui
         }
     }
 
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::warning;
-    spec.message = Localized::format("Quit what’s using %@, then eject it?", {drive.displayName()});
+    AlertDescription look;
+    look.style = AlertDescription::Style::warning;
+    look.message = Localized::format("Quit what’s using %@, then eject it?", {drive.displayName()});
     QStringList paragraphs;
     if (!apps.isEmpty()) {
         paragraphs.append(Localized::format("Dockhaven asks %@ to quit, the same as choosing Quit. An app with unsaved "
@@ -102,42 +102,42 @@ AlertSpec quitAndEject(const Drive& drive, const QList<Holder>& holders, std::ui
         paragraphs.append(
             Localized::text("The system’s services on the list are left alone; Dockhaven tries again after they let go."));
     }
-    spec.informative = paragraphs.join(blankLine);
+    look.informative = paragraphs.join(blankLine);
     for (const Holder& program : programs) {
         const bool writes = program.isWriting();
-        spec.checkBoxes.append(AlertCheckBox{writes ? Localized::format("Stop %@ (writing to the drive)", {program.name})
+        look.checkBoxes.append(AlertCheckBox{writes ? Localized::format("Stop %@ (writing to the drive)", {program.name})
                                                     : Localized::format("Stop %@", {program.name}),
                                              !writes, program.pid});
     }
-    spec.buttons = {AlertButton{Localized::text("Quit and Eject"), true, false, false},
+    look.buttons = {AlertButton{Localized::text("Quit and Eject"), true, false, false},
                     AlertButton{Localized::text("Cancel"), false, false, true}};
-    return spec;
+    return look;
 }
 
-AlertSpec stopBackup(const Drive& drive) {
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::warning;
-    spec.message = Localized::format("Stop the Time Machine backup to %@?", {drive.displayName()});
-    spec.informative = Localized::text("The backup stops partway; Time Machine finishes it the next time it runs. "
+AlertDescription stopBackup(const Drive& drive) {
+    AlertDescription look;
+    look.style = AlertDescription::Style::warning;
+    look.message = Localized::format("Stop the Time Machine backup to %@?", {drive.displayName()});
+    look.informative = Localized::text("The backup stops partway; Time Machine finishes it the next time it runs. "
                                        "Your earlier backups are kept.");
-    spec.buttons = {AlertButton{Localized::text("Cancel"), true, false, true},
+    look.buttons = {AlertButton{Localized::text("Cancel"), true, false, true},
                     AlertButton{Localized::text("Stop Backup"), false, false, false}};
-    return spec;
+    return look;
 }
 
 bool forceEjectChosen(const AlertAnswer& answer) {
     return answer.button == 1;
 }
 
-std::optional<QSet<std::int32_t>> quitAndEjectAllowed(const AlertSpec& spec, const AlertAnswer& answer) {
+std::optional<QSet<std::int32_t>> quitAndEjectAllowed(const AlertDescription& look, const AlertAnswer& answer) {
     if (answer.button != 0) {
         return std::nullopt;
     }
     QSet<std::int32_t> allowed;
-    for (qsizetype i = 0; i < spec.checkBoxes.size(); ++i) {
-        const bool ticked = i < answer.ticked.size() ? answer.ticked.at(i) : spec.checkBoxes.at(i).ticked;
+    for (qsizetype i = 0; i < look.checkBoxes.size(); ++i) {
+        const bool ticked = i < answer.ticked.size() ? answer.ticked.at(i) : look.checkBoxes.at(i).ticked;
         if (ticked) {
-            allowed.insert(spec.checkBoxes.at(i).pid);
+            allowed.insert(look.checkBoxes.at(i).pid);
         }
     }
     return allowed;
@@ -149,8 +149,8 @@ bool stopBackupChosen(const AlertAnswer& answer) {
 
 } // namespace Alerts
 
-AlertAnswer DialogAlertPresenter::present(const AlertSpec& spec, QWidget* parent) {
-    AlertDialog dialog(spec, parent);
+AlertAnswer DialogAlertPresenter::present(const AlertDescription& look, QWidget* parent) {
+    AlertDialog dialog(look, parent);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
@@ -158,17 +158,17 @@ AlertAnswer DialogAlertPresenter::present(const AlertSpec& spec, QWidget* parent
     return dialog.answer();
 }
 
-AlertDialog::AlertDialog(const AlertSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
+AlertDialog::AlertDialog(const AlertDescription& look, QWidget* parent) : QDialog(parent), m_look(look) {
     setModal(true);
     setWindowTitle(QCoreApplication::applicationName());
 
     auto* outer = new QHBoxLayout(this);
     auto* icon = new QLabel;
     const QStyle::StandardPixmap picture =
-        spec.style == AlertSpec::Style::critical ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning;
+        look.style == AlertDescription::Style::critical ? QStyle::SP_MessageBoxCritical : QStyle::SP_MessageBoxWarning;
     icon->setPixmap(style()->standardIcon(picture).pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
-    icon->setAccessibleName(spec.style == AlertSpec::Style::critical ? Localized::text("Critical")
+    icon->setAccessibleName(look.style == AlertDescription::Style::critical ? Localized::text("Critical")
                                                                      : Localized::text("Warning"));
     outer->addWidget(icon, 0, Qt::AlignTop);
 
@@ -176,29 +176,29 @@ AlertDialog::AlertDialog(const AlertSpec& spec, QWidget* parent) : QDialog(paren
     column->setSpacing(10);
     outer->addLayout(column, 1);
 
-    auto* message = new QLabel(spec.message);
+    auto* message = new QLabel(look.message);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    message->setAccessibleName(spec.message);
+    message->setAccessibleName(look.message);
     column->addWidget(message);
 
-    if (!spec.informative.isEmpty()) {
-        auto* informative = new QLabel(spec.informative);
+    if (!look.informative.isEmpty()) {
+        auto* informative = new QLabel(look.informative);
         informative->setTextFormat(Qt::PlainText);
         informative->setWordWrap(true);
-        informative->setAccessibleName(spec.informative);
+        informative->setAccessibleName(look.informative);
         column->addWidget(informative);
     }
 
-    if (!spec.checkBoxes.isEmpty()) {
+    if (!look.checkBoxes.isEmpty()) {
         auto* boxes = new QWidget;
         auto* boxLayout = new QVBoxLayout(boxes);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->setSpacing(0);
-        for (const AlertCheckBox& box : spec.checkBoxes) {
+        for (const AlertCheckBox& box : look.checkBoxes) {
             auto* check = new QCheckBox(Alerts::mnemonicSafe(box.title));
             check->setChecked(box.ticked);
             check->setAccessibleName(box.title);
@@ -214,13 +214,13 @@ AlertDialog::AlertDialog(const AlertSpec& spec, QWidget* parent) : QDialog(paren
     row->addStretch(1);
     column->addLayout(row);
     // The first button goes rightmost; the rest to its left in their order.
-    for (qsizetype i = 0; i < spec.buttons.size(); ++i) {
-        const AlertButton& spec_ = spec.buttons.at(i);
-        auto* button = new QPushButton(Alerts::mnemonicSafe(spec_.title));
-        button->setAccessibleName(spec_.title);
+    for (qsizetype i = 0; i < look.buttons.size(); ++i) {
+        const AlertButton& look_ = look.buttons.at(i);
+        auto* button = new QPushButton(Alerts::mnemonicSafe(look_.title));
+        button->setAccessibleName(look_.title);
         button->setAutoDefault(false);
-        button->setDefault(spec_.isDefault);
-        if (spec_.destructive) {
+        button->setDefault(look_.isDefault);
+        if (look_.destructive) {
             button->setProperty("destructive", true);
             QPalette palette = button->palette();
             palette.setColor(QPalette::ButtonText, QColor(0xD7, 0x00, 0x15));
@@ -230,12 +230,12 @@ AlertDialog::AlertDialog(const AlertSpec& spec, QWidget* parent) : QDialog(paren
         row->insertWidget(1, button);
         m_buttons.append(button);
     }
-    // Keyboard order follows the spec's order of the buttons.
+    // Keyboard order follows the look's order of the buttons.
     for (qsizetype i = 1; i < m_buttons.size(); ++i) {
         setTabOrder(m_buttons.at(i - 1), m_buttons.at(i));
     }
-    for (qsizetype i = 0; i < spec.buttons.size(); ++i) {
-        if (spec.buttons.at(i).isDefault) {
+    for (qsizetype i = 0; i < look.buttons.size(); ++i) {
+        if (look.buttons.at(i).isDefault) {
             m_buttons.at(i)->setFocus();
         }
     }
@@ -243,7 +243,7 @@ AlertDialog::AlertDialog(const AlertSpec& spec, QWidget* parent) : QDialog(paren
 
 void AlertDialog::press(int index) {
     m_pressed = index;
-    if (index >= 0 && index < m_spec.buttons.size() && m_spec.buttons.at(index).cancels) {
+    if (index >= 0 && index < m_look.buttons.size() && m_look.buttons.at(index).cancels) {
         QDialog::reject();
     } else {
         QDialog::accept();
@@ -255,8 +255,8 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
     if (plain && event->key() == Qt::Key_Escape) {
         // Escape answers Cancel, never the destructive choice.
         int cancel = -1;
-        for (qsizetype i = 0; i < m_spec.buttons.size(); ++i) {
-            if (m_spec.buttons.at(i).cancels) {
+        for (qsizetype i = 0; i < m_look.buttons.size(); ++i) {
+            if (m_look.buttons.at(i).cancels) {
                 cancel = static_cast<int>(i);
             }
         }
@@ -266,8 +266,8 @@ void AlertDialog::keyPressEvent(QKeyEvent* event) {
     }
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         // Return presses the default button, whichever control has the focus.
-        for (qsizetype i = 0; i < m_spec.buttons.size(); ++i) {
-            if (m_spec.buttons.at(i).isDefault) {
+        for (qsizetype i = 0; i < m_look.buttons.size(); ++i) {
+            if (m_look.buttons.at(i).isDefault) {
                 press(static_cast<int>(i));
                 return;
             }
@@ -282,8 +282,8 @@ AlertAnswer AlertDialog::answer() const {
     int pressed = m_pressed;
     if (pressed < 0) {
         // Closed some other way: as Escape.
-        for (qsizetype i = 0; i < m_spec.buttons.size(); ++i) {
-            if (m_spec.buttons.at(i).cancels) {
+        for (qsizetype i = 0; i < m_look.buttons.size(); ++i) {
+            if (m_look.buttons.at(i).cancels) {
                 pressed = static_cast<int>(i);
             }
         }

@@ -42,7 +42,7 @@ struct AlertCheckBox {
     friend bool operator==(const AlertCheckBox&, const AlertCheckBox&) = default;
 };
 
-struct AlertSpec {
+struct AlertDescription {
     enum class Style { warning, critical };
 
     Style style = Style::warning;
@@ -52,7 +52,7 @@ struct AlertSpec {
     QList<AlertButton> buttons;
     QList<AlertCheckBox> checkBoxes;
 
-    friend bool operator==(const AlertSpec&, const AlertSpec&) = default;
+    friend bool operator==(const AlertDescription&, const AlertDescription&) = default;
 };
 
 // What the user did: the index of the button pressed (Escape and closing press the cancelling
@@ -69,17 +69,17 @@ using CanAsk = std::function<bool(const Holder& holder)>;
 
 namespace Alerts {
 
-AlertSpec forceEject(const Drive& drive, const QList<Holder>& holders);
+AlertDescription forceEject(const Drive& drive, const QList<Holder>& holders);
 // The apps are the holders that may be quit and whose app can be asked; the programs those
 // that may be ended; the rest are the system's.
-AlertSpec quitAndEject(const Drive& drive, const QList<Holder>& holders, std::uint32_t currentUID,
+AlertDescription quitAndEject(const Drive& drive, const QList<Holder>& holders, std::uint32_t currentUID,
                        const CanAsk& canAsk);
-AlertSpec stopBackup(const Drive& drive);
+AlertDescription stopBackup(const Drive& drive);
 
 // The answers: whether the action was chosen; for quit and eject the programs allowed to be
 // ended (possibly none), or nothing when cancelled.
 bool forceEjectChosen(const AlertAnswer& answer);
-std::optional<QSet<std::int32_t>> quitAndEjectAllowed(const AlertSpec& spec, const AlertAnswer& answer);
+std::optional<QSet<std::int32_t>> quitAndEjectAllowed(const AlertDescription& look, const AlertAnswer& answer);
 bool stopBackupChosen(const AlertAnswer& answer);
 
 // A title for a button or check box: "&" doubled, so it shows and makes no shortcut.
@@ -91,22 +91,22 @@ QString mnemonicSafe(const QString& title);
 class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
-    virtual AlertAnswer present(const AlertSpec& spec, QWidget* parent) = 0;
+    virtual AlertAnswer present(const AlertDescription& look, QWidget* parent) = 0;
 };
 
 // The real alert: a modal dialog brought to the front.
 class DialogAlertPresenter final : public AlertPresenter {
 public:
-    AlertAnswer present(const AlertSpec& spec, QWidget* parent) override;
+    AlertAnswer present(const AlertDescription& look, QWidget* parent) override;
 };
 
-// The dialog of one alert. Its texts are plain text; the buttons keep the spec's order, the first
+// The dialog of one alert. Its texts are plain text; the buttons keep the look's order, the first
 // rightmost as the desktop's dialogs place their main answer; Escape always answers with the
 // cancelling button.
 class AlertDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit AlertDialog(const AlertSpec& spec, QWidget* parent = nullptr);
+    explicit AlertDialog(const AlertDescription& look, QWidget* parent = nullptr);
 
     AlertAnswer answer() const;
     const QList<QAbstractButton*>& buttons() const { return m_buttons; }
@@ -118,7 +118,7 @@ protected:
 private:
     void press(int index);
 
-    AlertSpec m_spec;
+    AlertDescription m_look;
     QList<QAbstractButton*> m_buttons;
     QList<QCheckBox*> m_checkBoxes;
     int m_pressed = -1;

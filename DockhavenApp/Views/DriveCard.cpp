@@ -108,48 +108,48 @@ bool canQuitOrEnd(const QList<Holder>& holders, std::uint32_t currentUID, const 
     return false;
 }
 
-void holderList(DriveCardSpec& spec, const QList<Holder>& holders, bool compact) {
+void holderList(DriveCardLook& look, const QList<Holder>& holders, bool compact) {
     const qsizetype limit = compact ? compactRowLimit : fullRowLimit;
-    spec.rows = holders.mid(0, std::min(limit, holders.size()));
+    look.rows = holders.mid(0, std::min(limit, holders.size()));
     if (compact && holders.size() > compactRowLimit) {
         const QString title = Localized::format("%lld more…", {std::int64_t{holders.size() - compactRowLimit}});
-        spec.moreLink = CardControl{CardAction::showAllHolders, title, QString(), title, QString(), false};
+        look.moreLink = CardControl{CardAction::showAllHolders, title, QString(), title, QString(), false};
     }
 }
 
 } // namespace
 
-DriveCardSpec driveCardSpec(const Drive& drive, const DriveDisplay& display, const std::optional<DriveState>& state,
+DriveCardLook driveCardLook(const Drive& drive, const DriveDisplay& display, const std::optional<DriveState>& state,
                             bool compact, std::uint32_t currentUID, const CanAsk& canAsk) {
-    DriveCardSpec spec;
-    spec.tint = displayTint(display);
-    spec.chip = statusChip(display);
-    spec.name = drive.displayName();
-    spec.accessibleName = Localized::format("%@, %@", {spec.name, spec.chip.text});
-    spec.kindSymbol = kindSymbol(drive.kind());
-    spec.symbolBox = compact ? 34 : 40;
-    spec.symbolSize = compact ? 18 : 22;
-    spec.subtitle = DisplayWords::title(drive.kind()) + QStringLiteral(" · ") + DisplayWords::sizeAndFree(drive);
-    spec.listed = listedHolders(display);
+    DriveCardLook look;
+    look.tint = displayTint(display);
+    look.chip = statusChip(display);
+    look.name = drive.displayName();
+    look.accessibleName = Localized::format("%@, %@", {look.name, look.chip.text});
+    look.kindSymbol = kindSymbol(drive.kind());
+    look.symbolBox = compact ? 34 : 40;
+    look.symbolSize = compact ? 18 : 22;
+    look.subtitle = DisplayWords::title(drive.kind()) + QStringLiteral(" · ") + DisplayWords::sizeAndFree(drive);
+    look.listed = listedHolders(display);
     if (state && state->note) {
-        spec.note = state->note;
+        look.note = state->note;
     }
 
     bool offersQuitMenu = false;
     switch (display.which()) {
     case DriveDisplay::Case::busy: {
-        spec.spinner = true;
+        look.spinner = true;
         if (std::get<DriveDisplay::BusyWith>(display.value).activity == Busy::waitingForBackup) {
-            spec.buttons.append({CardAction::stopWaiting, Localized::text("Stop Waiting"), QString(),
+            look.buttons.append({CardAction::stopWaiting, Localized::text("Stop Waiting"), QString(),
                                  Localized::text("Stop Waiting"), QString(), false});
         }
         break;
     }
     case DriveDisplay::Case::inUse: {
         const auto& inUse = std::get<DriveDisplay::InUse>(display.value);
-        holderList(spec, inUse.holders, compact);
+        holderList(look, inUse.holders, compact);
         if (!compact) {
-            spec.lines.append(summaryLine(inUse.summary));
+            look.lines.append(summaryLine(inUse.summary));
         }
         offersQuitMenu = true;
         break;
@@ -157,25 +157,25 @@ DriveCardSpec driveCardSpec(const Drive& drive, const DriveDisplay& display, con
     case DriveDisplay::Case::heldByMacOS: {
         const auto& held = std::get<DriveDisplay::HeldByMacOS>(display.value);
         if (held.holder) {
-            holderList(spec, {*held.holder}, compact);
+            holderList(look, {*held.holder}, compact);
         } else {
-            spec.lines.append({Localized::text("A system service is still using this drive. Dockhaven can’t look "
+            look.lines.append({Localized::text("A system service is still using this drive. Dockhaven can’t look "
                                                "inside the system’s own background services (Spotlight, Time Machine "
                                                "and others run as the system), and the system didn’t say which one it "
                                                "is."),
                                true, false});
-            spec.lines.append(
+            look.lines.append(
                 {Localized::text("They usually let go within a few seconds. Try again in a moment."), true, true});
         }
         if (!compact) {
-            spec.lines.append(summaryLine(held.summary));
+            look.lines.append(summaryLine(held.summary));
         }
         offersQuitMenu = true;
         break;
     }
     case DriveDisplay::Case::waitingOnApps: {
         const auto& waiting = std::get<DriveDisplay::WaitingOnApps>(display.value);
-        spec.lines.append({Localized::format("%@ didn’t quit yet. It’s probably asking whether to save: Dockhaven "
+        look.lines.append({Localized::format("%@ didn’t quit yet. It’s probably asking whether to save: Dockhaven "
                                              "brought it to the front. Answer it, then eject again.",
                                              {DisplayWords::holderNames(waiting.holders)}),
                            true, false});
@@ -185,51 +185,51 @@ DriveCardSpec driveCardSpec(const Drive& drive, const DriveDisplay& display, con
     case DriveDisplay::Case::backup: {
         const auto& backup = std::get<DriveDisplay::Backup>(display.value);
         if (const std::optional<std::int64_t> percent = backupPercent(backup.status.progress)) {
-            spec.lines.append(
+            look.lines.append(
                 {Localized::format("Time Machine is backing up to this drive (%lld% done).", {*percent}), true, false});
         } else {
-            spec.lines.append({Localized::text("Time Machine is backing up to this drive."), true, false});
+            look.lines.append({Localized::text("Time Machine is backing up to this drive."), true, false});
         }
-        spec.lines.append({Localized::text("Wait for the backup to finish, or stop it."), true, true});
-        spec.buttons.append({CardAction::waitForBackup, Localized::text("Wait, Then Eject"), QString(),
+        look.lines.append({Localized::text("Wait for the backup to finish, or stop it."), true, true});
+        look.buttons.append({CardAction::waitForBackup, Localized::text("Wait, Then Eject"), QString(),
                              Localized::text("Wait, Then Eject"), QString(), true});
-        spec.buttons.append({CardAction::stopBackup, Localized::text("Stop Backup…"), QString(),
+        look.buttons.append({CardAction::stopBackup, Localized::text("Stop Backup…"), QString(),
                              Localized::text("Stop Backup…"), QString(), false});
         break;
     }
     case DriveDisplay::Case::failed: {
         const auto& failed = std::get<DriveDisplay::Failed>(display.value);
-        spec.lines.append({Localized::format("The system refused to eject it (%@).",
+        look.lines.append({Localized::format("The system refused to eject it (%@).",
                                              {DisplayWords::ejectStatusWords(failed.status)}),
                            true, false});
         if (failed.message && !failed.message->isEmpty()) {
-            spec.lines.append({*failed.message, false, true});
+            look.lines.append({*failed.message, false, true});
         }
-        spec.buttons.append(tryAgain(spec.name));
+        look.buttons.append(tryAgain(look.name));
         break;
     }
     case DriveDisplay::Case::ready:
-        spec.buttons.append({CardAction::eject, Localized::text("Eject"), QStringLiteral("eject.fill"),
-                             Localized::format("Eject %@", {spec.name}), QString(), true});
+        look.buttons.append({CardAction::eject, Localized::text("Eject"), QStringLiteral("eject.fill"),
+                             Localized::format("Eject %@", {look.name}), QString(), true});
         break;
     }
 
     if (offersQuitMenu) {
-        if (!spec.listed.isEmpty() && canQuitOrEnd(spec.listed, currentUID, canAsk)) {
-            spec.buttons.append({CardAction::quitAndEject, Localized::text("Quit and Eject"), QStringLiteral("eject.fill"),
+        if (!look.listed.isEmpty() && canQuitOrEnd(look.listed, currentUID, canAsk)) {
+            look.buttons.append({CardAction::quitAndEject, Localized::text("Quit and Eject"), QStringLiteral("eject.fill"),
                                  Localized::text("Quit and Eject"),
                                  Localized::text("Ask these apps to quit (they can ask you to save), then eject."), true});
         }
-        spec.buttons.append(tryAgain(spec.name));
+        look.buttons.append(tryAgain(look.name));
     }
     if (offersQuitMenu || display.which() == DriveDisplay::Case::failed) {
-        spec.menu = {{CardAction::forceEject, Localized::text("Force Eject…"), QString(),
+        look.menu = {{CardAction::forceEject, Localized::text("Force Eject…"), QString(),
                       Localized::text("Force Eject…"), QString(), false},
                      {CardAction::checkAgain, Localized::text("Check Again"), QString(), Localized::text("Check Again"),
                       QString(), false}};
-        spec.menuName = Localized::format("More for %@", {spec.name});
+        look.menuName = Localized::format("More for %@", {look.name});
     }
-    return spec;
+    return look;
 }
 
 namespace {
@@ -262,11 +262,11 @@ private:
     int m_size;
 };
 
-bool offers(const DriveCardSpec& spec, CardAction action) {
+bool offers(const DriveCardLook& look, CardAction action) {
     const auto has = [action](const QList<CardControl>& controls) {
         return std::any_of(controls.begin(), controls.end(), [action](const CardControl& c) { return c.action == action; });
     };
-    return has(spec.buttons) || has(spec.menu) || (spec.moreLink && spec.moreLink->action == action);
+    return has(look.buttons) || has(look.menu) || (look.moreLink && look.moreLink->action == action);
 }
 
 } // namespace
@@ -306,7 +306,7 @@ void DriveCard::refresh() {
     const AppModel* model = m_services.model;
     if (model == nullptr) {
         if (!m_built) {
-            m_spec = driveCardSpec(m_drive, DriveDisplay::ready(), std::nullopt, m_compact, m_services.currentUID,
+            m_look = driveCardLook(m_drive, DriveDisplay::ready(), std::nullopt, m_compact, m_services.currentUID,
                                    m_services.canAsk());
             rebuild();
         }
@@ -318,19 +318,19 @@ void DriveCard::refresh() {
     } else if (m_built) {
         return;
     }
-    DriveCardSpec spec = driveCardSpec(m_drive, display(), model->state(m_drive.id), m_compact, m_services.currentUID,
+    DriveCardLook look = driveCardLook(m_drive, display(), model->state(m_drive.id), m_compact, m_services.currentUID,
                                        m_services.canAsk());
-    if (m_built && spec == m_spec) {
+    if (m_built && look == m_look) {
         return;
     }
-    m_spec = std::move(spec);
+    m_look = std::move(look);
     rebuild();
 }
 
 void DriveCard::rebuild() {
     m_built = true;
-    setTint(tintColor(m_spec.tint));
-    setAccessibleName(m_spec.accessibleName);
+    setTint(tintColor(m_look.tint));
+    setAccessibleName(m_look.accessibleName);
     if (m_content != nullptr) {
         // Nothing of the old content is on the stack: controls reach the card through queued
         // calls. An open menu of it is closed first.
@@ -350,39 +350,39 @@ void DriveCard::rebuild() {
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new KindSquare(m_spec.kindSymbol, m_spec.symbolBox, m_spec.symbolSize), 0, Qt::AlignVCenter);
+    header->addWidget(new KindSquare(m_look.kindSymbol, m_look.symbolBox, m_look.symbolSize), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = new OneLineLabel(m_spec.name);
+    auto* name = new OneLineLabel(m_look.name);
     name->setFont(TextStyle::headline());
     name->setObjectName(QStringLiteral("name"));
-    name->setAccessibleName(m_spec.name);
+    name->setAccessibleName(m_look.name);
     names->addWidget(name);
-    auto* subtitle = new OneLineLabel(m_spec.subtitle);
+    auto* subtitle = new OneLineLabel(m_look.subtitle);
     subtitle->setFont(TextStyle::caption());
     ViewText::setShade(subtitle, ViewText::Shade::secondary);
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setAccessibleName(m_spec.subtitle);
+    subtitle->setAccessibleName(m_look.subtitle);
     names->addWidget(subtitle);
     header->addLayout(names, 1);
     header->addSpacing(6);
-    auto* chip = new Chip(m_spec.chip);
+    auto* chip = new Chip(m_look.chip);
     chip->setObjectName(QStringLiteral("status"));
     header->addWidget(chip, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
     // Status rows.
-    if (!m_spec.rows.isEmpty()) {
+    if (!m_look.rows.isEmpty()) {
         auto* holders = new QVBoxLayout;
         holders->setSpacing(8);
-        for (const Holder& holder : m_spec.rows) {
+        for (const Holder& holder : m_look.rows) {
             holders->addWidget(new HolderRow(m_services, holder, m_compact));
         }
-        if (m_spec.moreLink) {
-            auto* more = new QPushButton(Alerts::mnemonicSafe(m_spec.moreLink->title));
+        if (m_look.moreLink) {
+            auto* more = new QPushButton(Alerts::mnemonicSafe(m_look.moreLink->title));
             more->setFlat(true);
             more->setFont(TextStyle::caption());
-            more->setAccessibleName(m_spec.moreLink->accessibleName);
+            more->setAccessibleName(m_look.moreLink->accessibleName);
             more->setCursor(Qt::PointingHandCursor);
             connect(more, &QPushButton::clicked, this, [this] {
                 QMetaObject::invokeMethod(this, [this] { trigger(CardAction::showAllHolders); }, Qt::QueuedConnection);
@@ -391,7 +391,7 @@ void DriveCard::rebuild() {
         }
         column->addLayout(holders);
     }
-    for (const CardLine& line : m_spec.lines) {
+    for (const CardLine& line : m_look.lines) {
         auto* label = ViewText::label(line.text, line.callout ? TextStyle::callout() : TextStyle::caption(),
                                       line.secondary ? ViewText::Shade::secondary : ViewText::Shade::primary, true);
         label->setObjectName(QStringLiteral("line"));
@@ -399,7 +399,7 @@ void DriveCard::rebuild() {
     }
 
     // Note.
-    if (m_spec.note) {
+    if (m_look.note) {
         auto* noteRow = new QHBoxLayout;
         noteRow->setSpacing(6);
         auto* info = new QLabel;
@@ -407,7 +407,7 @@ void DriveCard::rebuild() {
         Platform::Symbols::show(info, QStringLiteral("info.circle"), QFontMetrics(callout).height(),
                                 palette().color(QPalette::PlaceholderText));
         noteRow->addWidget(info, 0, Qt::AlignTop);
-        auto* note = ViewText::label(*m_spec.note, callout, ViewText::Shade::secondary, true);
+        auto* note = ViewText::label(*m_look.note, callout, ViewText::Shade::secondary, true);
         note->setObjectName(QStringLiteral("note"));
         noteRow->addWidget(note, 1);
         column->addLayout(noteRow);
@@ -417,16 +417,16 @@ void DriveCard::rebuild() {
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     const QFont controlFont = m_compact ? TextStyle::callout() : QFont();
-    if (m_spec.spinner) {
+    if (m_look.spinner) {
         auto* spinner = new QProgressBar;
         spinner->setRange(0, 0);
         spinner->setTextVisible(false);
         spinner->setFixedSize(48, 10);
-        spinner->setAccessibleName(m_spec.chip.text);
+        spinner->setAccessibleName(m_look.chip.text);
         spinner->setObjectName(QStringLiteral("spinner"));
         actions->addWidget(spinner, 0, Qt::AlignVCenter);
     }
-    for (const CardControl& control : m_spec.buttons) {
+    for (const CardControl& control : m_look.buttons) {
         auto* button = new QPushButton(Alerts::mnemonicSafe(control.title));
         button->setFont(controlFont);
         button->setAccessibleName(control.accessibleName);
@@ -449,15 +449,15 @@ void DriveCard::rebuild() {
         });
         actions->addWidget(button);
     }
-    if (!m_spec.menu.isEmpty()) {
+    if (!m_look.menu.isEmpty()) {
         auto* more = new QToolButton;
         Platform::Symbols::show(more, QStringLiteral("ellipsis.circle"));
-        more->setAccessibleName(m_spec.menuName);
+        more->setAccessibleName(m_look.menuName);
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setObjectName(QStringLiteral("more"));
         m_menu = new QMenu(more);
-        for (const CardControl& item : m_spec.menu) {
+        for (const CardControl& item : m_look.menu) {
             QAction* entry = m_menu->addAction(Alerts::mnemonicSafe(item.title));
             const CardAction action = item.action;
             connect(entry, &QAction::triggered, this, [this, action] {
@@ -488,7 +488,7 @@ void DriveCard::trigger(CardAction action) {
     }
     // Only what the card offers now: a press that arrives after the drive moved on (a second
     // click on Eject once the eject runs) does nothing.
-    const DriveCardSpec now = driveCardSpec(*drive, model->display(drive->id), model->state(drive->id), m_compact, uid,
+    const DriveCardLook now = driveCardLook(*drive, model->display(drive->id), model->state(drive->id), m_compact, uid,
                                             canAsk);
     if (!offers(now, action)) {
         return;
@@ -497,12 +497,12 @@ void DriveCard::trigger(CardAction action) {
     const QPointer<DriveCard> self(this);
     // Shows the alert; after it the drive as the model lists it then, or none when the card,
     // the model or the drive went meanwhile.
-    const auto ask = [&](const AlertSpec& spec, AlertAnswer& answer) -> std::optional<Drive> {
+    const auto ask = [&](const AlertDescription& look, AlertAnswer& answer) -> std::optional<Drive> {
         if (!alerts) {
             return std::nullopt;
         }
         m_asking = true;
-        answer = alerts->present(spec, alertParent());
+        answer = alerts->present(look, alertParent());
         if (self == nullptr) {
             return std::nullopt;
         }
@@ -519,13 +519,13 @@ void DriveCard::trigger(CardAction action) {
         model->eject(*drive, false, false);
         break;
     case CardAction::quitAndEject: {
-        const AlertSpec spec = Alerts::quitAndEject(*drive, now.listed, uid, canAsk);
+        const AlertDescription look = Alerts::quitAndEject(*drive, now.listed, uid, canAsk);
         AlertAnswer answer;
-        const std::optional<Drive> after = ask(spec, answer);
+        const std::optional<Drive> after = ask(look, answer);
         if (!after) {
             return;
         }
-        if (const std::optional<QSet<std::int32_t>> allowed = Alerts::quitAndEjectAllowed(spec, answer)) {
+        if (const std::optional<QSet<std::int32_t>> allowed = Alerts::quitAndEjectAllowed(look, answer)) {
             model->quitAndEject(*after, now.listed, *allowed);
         }
         break;

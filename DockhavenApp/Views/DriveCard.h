@@ -55,7 +55,7 @@ struct CardLine {
 };
 
 // What a drive card shows: a pure function of the drive, its display state and its state.
-struct DriveCardSpec {
+struct DriveCardLook {
     Tint tint = Tint::green;
     // The card's own accessible name: the drive's name and its status.
     QString accessibleName;
@@ -85,7 +85,7 @@ struct DriveCardSpec {
     // The holders the card's actions are about.
     QList<Holder> listed;
 
-    friend bool operator==(const DriveCardSpec&, const DriveCardSpec&) = default;
+    friend bool operator==(const DriveCardLook&, const DriveCardLook&) = default;
 };
 
 // At most this many holder rows.
@@ -95,7 +95,7 @@ inline constexpr qsizetype fullRowLimit = 12;
 // The holders a card's actions are about, by display state.
 QList<Holder> listedHolders(const DriveDisplay& display);
 
-DriveCardSpec driveCardSpec(const Drive& drive, const DriveDisplay& display, const std::optional<DriveState>& state,
+DriveCardLook driveCardLook(const Drive& drive, const DriveDisplay& display, const std::optional<DriveState>& state,
                             bool compact, std::uint32_t currentUID, const CanAsk& canAsk);
 
 // The percentage of a backup's progress, rounded half away from zero; none for no progress or a
@@ -112,7 +112,7 @@ public:
 
     const Drive& drive() const { return m_drive; }
     bool isCompact() const { return m_compact; }
-    const DriveCardSpec& spec() const { return m_spec; }
+    const DriveCardLook& look() const { return m_look; }
     // The More menu, while the card shows one.
     QMenu* moreMenu() const { return m_menu; }
 
@@ -130,7 +130,7 @@ private:
     CardServices m_services;
     Drive m_drive;
     bool m_compact;
-    DriveCardSpec m_spec;
+    DriveCardLook m_look;
     bool m_built = false;
     // Set while an alert of this card is open, so a second press opens no second alert.
     bool m_asking = false;

@@ -135,8 +135,8 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
     return shown;
 }
 
-AlertSpec quitQuestion(const HolderGroup& group) {
-    AlertSpec question;
+AlertDescription quitQuestion(const HolderGroup& group) {
+    AlertDescription question;
     question.message = Localized::format("Quit %@?", {group.name});
     question.informative = Localized::format(
         "Dockhaven asks %@ to quit, the same as choosing Quit. If it has unsaved work it asks you first; nothing is force-quit.",
@@ -145,8 +145,8 @@ AlertSpec quitQuestion(const HolderGroup& group) {
     return question;
 }
 
-AlertSpec stopQuestion(const HolderGroup& group) {
-    AlertSpec question;
+AlertDescription stopQuestion(const HolderGroup& group) {
+    AlertDescription question;
     question.message = Localized::format("Stop %@?", {group.name});
     question.informative = Localized::text("Stopping a command-line program ends it at once. Unsaved work in it is lost.");
     if (group.isWriting()) {
@@ -321,7 +321,7 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
 }
 
 void GroupCard::release(bool stop) {
-    const AlertSpec question = stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
+    const AlertDescription question = stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
     const AlertAnswer answer = services_.alerts->present(question, window());
     if (stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer)) {
         model_.release(group_, stop);

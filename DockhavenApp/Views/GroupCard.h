@@ -86,8 +86,8 @@ std::optional<QString> iconEntry(const HolderGroup& group);
 QString entryIcon(const QString& desktopId);
 
 // Quit (Return) or Cancel (Escape); Cancel (Return, Escape) or Stop (destructive).
-AlertSpec quitQuestion(const HolderGroup& group);
-AlertSpec stopQuestion(const HolderGroup& group);
+AlertDescription quitQuestion(const HolderGroup& group);
+AlertDescription stopQuestion(const HolderGroup& group);
 bool quitConfirmed(const AlertAnswer& answer);
 bool stopConfirmed(const AlertAnswer& answer);
 

@@ -12,7 +12,7 @@
 
 // What one holder row of a drive card shows: who holds the drive, what it does there and what
 // the user can do about it.
-struct HolderRowSpec {
+struct HolderRowLook {
     QString symbol;
     QString title;
     // The holder's own name beside a kind's title, when it differs from it.
@@ -31,10 +31,10 @@ struct HolderRowSpec {
     QString revealName;
     QString revealTip;
 
-    friend bool operator==(const HolderRowSpec&, const HolderRowSpec&) = default;
+    friend bool operator==(const HolderRowLook&, const HolderRowLook&) = default;
 };
 
-HolderRowSpec holderRowSpec(const Holder& holder, bool compact, std::uint32_t currentUID, const CanAsk& canAsk);
+HolderRowLook holderRowLook(const Holder& holder, bool compact, std::uint32_t currentUID, const CanAsk& canAsk);
 
 // One holder's row. Its buttons act at once, with no confirmation, and change nothing in the
 // model: Show brings the app forward through the quitter, Reveal shows the file.
@@ -43,7 +43,7 @@ class HolderRow final : public QWidget {
 public:
     HolderRow(const CardServices& services, const Holder& holder, bool compact, QWidget* parent = nullptr);
 
-    const HolderRowSpec& spec() const { return m_spec; }
+    const HolderRowLook& look() const { return m_look; }
     const Holder& holder() const { return m_holder; }
 
 private:
@@ -52,5 +52,5 @@ private:
 
     CardServices m_services;
     Holder m_holder;
-    HolderRowSpec m_spec;
+    HolderRowLook m_look;
 };

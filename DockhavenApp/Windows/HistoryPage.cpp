@@ -86,12 +86,12 @@ HistoryContent content(const History& history, const QString& failure) {
     return shown;
 }
 
-AlertSpec clearQuestion() {
-    AlertSpec spec;
-    spec.message = Localized::text("Clear the eject history?");
-    spec.informative = Localized::text("The list of ejects and what blocked them is deleted from this computer.");
-    spec.buttons = {{Localized::text("Cancel"), true, false, true}, {Localized::text("Clear History"), false, true, false}};
-    return spec;
+AlertDescription clearQuestion() {
+    AlertDescription look;
+    look.message = Localized::text("Clear the eject history?");
+    look.informative = Localized::text("The list of ejects and what blocked them is deleted from this computer.");
+    look.buttons = {{Localized::text("Cancel"), true, false, true}, {Localized::text("Clear History"), false, true, false}};
+    return look;
 }
 
 bool clearChosen(const AlertAnswer& answer) {

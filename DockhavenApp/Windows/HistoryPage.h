@@ -66,7 +66,7 @@ HistoryContent content(const History& history, const QString& failure = {});
 OffenderRowContent offenderRow(const Offender& offender);
 EventRowContent eventRow(const HistoryEvent& event);
 // The question asked before clearing: Cancel (Return, Escape), then Clear History (destructive).
-AlertSpec clearQuestion();
+AlertDescription clearQuestion();
 bool clearChosen(const AlertAnswer& answer);
 // What the page says when the emptied history could not be written.
 QString failureText(const QString& path, const QString& error);

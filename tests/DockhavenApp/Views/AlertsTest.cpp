@@ -63,8 +63,8 @@ const QString forcePlain = QStringLiteral("The system unmounts the drive even th
                                           "are open on it can lose unsaved changes or be damaged.");
 
 TEST(ForceEjectAlert, WarnsAboutWritersOnly) {
-    const AlertSpec none = Alerts::forceEject(drive(QStringLiteral("Stick")), {});
-    EXPECT_EQ(none.style, AlertSpec::Style::critical);
+    const AlertDescription none = Alerts::forceEject(drive(QStringLiteral("Stick")), {});
+    EXPECT_EQ(none.style, AlertDescription::Style::critical);
     EXPECT_EQ(none.message, QStringLiteral("Force eject Stick?"));
     EXPECT_EQ(none.informative, forcePlain);
     ASSERT_EQ(none.buttons.size(), 2);
@@ -72,7 +72,7 @@ TEST(ForceEjectAlert, WarnsAboutWritersOnly) {
     EXPECT_EQ(none.buttons[1], (AlertButton{QStringLiteral("Force Eject"), false, true, false}));
     EXPECT_TRUE(none.checkBoxes.isEmpty());
 
-    const AlertSpec two = Alerts::forceEject(
+    const AlertDescription two = Alerts::forceEject(
         drive(QStringLiteral("Stick")),
         {app(1, QStringLiteral("Photos"), true), app(2, QStringLiteral("Mail")), app(3, QStringLiteral("Preview"), true)});
     EXPECT_EQ(two.informative, forcePlain + QStringLiteral("\n\nPhotos and Preview is writing to the drive right now. "
@@ -117,35 +117,35 @@ TEST(QuitAndEjectAlert, SaysWhatIsAskedEndedAndLeftAlone) {
         {"no holders", {}, everyApp, QString(), {}},
     };
     for (const Case& c : cases) {
-        const AlertSpec spec = Alerts::quitAndEject(drive(QStringLiteral("Stick")), c.holders, me, c.canAsk);
-        EXPECT_EQ(spec.style, AlertSpec::Style::warning) << c.what;
-        EXPECT_EQ(spec.message, QStringLiteral("Quit what’s using Stick, then eject it?")) << c.what;
-        EXPECT_EQ(spec.informative, c.informative) << c.what;
-        EXPECT_EQ(spec.checkBoxes, c.boxes) << c.what;
-        ASSERT_EQ(spec.buttons.size(), 2);
-        EXPECT_EQ(spec.buttons[0], (AlertButton{QStringLiteral("Quit and Eject"), true, false, false}));
-        EXPECT_EQ(spec.buttons[1], (AlertButton{QStringLiteral("Cancel"), false, false, true}));
+        const AlertDescription look = Alerts::quitAndEject(drive(QStringLiteral("Stick")), c.holders, me, c.canAsk);
+        EXPECT_EQ(look.style, AlertDescription::Style::warning) << c.what;
+        EXPECT_EQ(look.message, QStringLiteral("Quit what’s using Stick, then eject it?")) << c.what;
+        EXPECT_EQ(look.informative, c.informative) << c.what;
+        EXPECT_EQ(look.checkBoxes, c.boxes) << c.what;
+        ASSERT_EQ(look.buttons.size(), 2);
+        EXPECT_EQ(look.buttons[0], (AlertButton{QStringLiteral("Quit and Eject"), true, false, false}));
+        EXPECT_EQ(look.buttons[1], (AlertButton{QStringLiteral("Cancel"), false, false, true}));
     }
 }
 
 TEST(QuitAndEjectAlert, AllowsTheTickedProgramsOnlyWhenConfirmed) {
-    const AlertSpec spec = Alerts::quitAndEject(
+    const AlertDescription look = Alerts::quitAndEject(
         drive(QStringLiteral("Stick")),
         {program(21, QStringLiteral("a"), true), program(22, QStringLiteral("b")), program(23, QStringLiteral("c"))}, me,
         everyApp);
-    EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, {0, {false, false, false}}), QSet<std::int32_t>{});
-    EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, {0, {true, false, true}}), (QSet<std::int32_t>{21, 23}));
-    EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, {1, {true, true, true}}), std::nullopt);
-    EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, {-1, {true, true, true}}), std::nullopt);
+    EXPECT_EQ(Alerts::quitAndEjectAllowed(look, {0, {false, false, false}}), QSet<std::int32_t>{});
+    EXPECT_EQ(Alerts::quitAndEjectAllowed(look, {0, {true, false, true}}), (QSet<std::int32_t>{21, 23}));
+    EXPECT_EQ(Alerts::quitAndEjectAllowed(look, {1, {true, true, true}}), std::nullopt);
+    EXPECT_EQ(Alerts::quitAndEjectAllowed(look, {-1, {true, true, true}}), std::nullopt);
 }
 
 TEST(StopBackupAlert, CancelsOnReturn) {
-    const AlertSpec spec = Alerts::stopBackup(drive(QStringLiteral("Backups")));
-    EXPECT_EQ(spec.message, QStringLiteral("Stop the Time Machine backup to Backups?"));
-    EXPECT_EQ(spec.informative, QStringLiteral("The backup stops partway; Time Machine finishes it the next time it "
+    const AlertDescription look = Alerts::stopBackup(drive(QStringLiteral("Backups")));
+    EXPECT_EQ(look.message, QStringLiteral("Stop the Time Machine backup to Backups?"));
+    EXPECT_EQ(look.informative, QStringLiteral("The backup stops partway; Time Machine finishes it the next time it "
                                                "runs. Your earlier backups are kept."));
-    EXPECT_EQ(spec.buttons[0], (AlertButton{QStringLiteral("Cancel"), true, false, true}));
-    EXPECT_EQ(spec.buttons[1], (AlertButton{QStringLiteral("Stop Backup"), false, false, false}));
+    EXPECT_EQ(look.buttons[0], (AlertButton{QStringLiteral("Cancel"), true, false, true}));
+    EXPECT_EQ(look.buttons[1], (AlertButton{QStringLiteral("Stop Backup"), false, false, false}));
     EXPECT_TRUE(Alerts::stopBackupChosen({1, {}}));
     EXPECT_FALSE(Alerts::stopBackupChosen({0, {}}));
 }
@@ -153,18 +153,18 @@ TEST(StopBackupAlert, CancelsOnReturn) {
 TEST(Alerts, SpeakSpanish) {
     SpanishWords spanish;
     ASSERT_TRUE(spanish.isInstalled());
-    const AlertSpec force = Alerts::forceEject(drive(QStringLiteral("Stick")), {program(21, QStringLiteral("dd"), true)});
+    const AlertDescription force = Alerts::forceEject(drive(QStringLiteral("Stick")), {program(21, QStringLiteral("dd"), true)});
     EXPECT_EQ(force.message, QStringLiteral("¿Forzar la expulsión de Stick?"));
     EXPECT_TRUE(force.informative.contains(QStringLiteral("dd está escribiendo en la unidad"))) << force.informative.toStdString();
     EXPECT_EQ(force.buttons[0].title, QStringLiteral("Cancelar"));
     EXPECT_EQ(force.buttons[1].title, QStringLiteral("Forzar expulsión"));
-    const AlertSpec quit = Alerts::quitAndEject(drive(QStringLiteral("Stick")),
+    const AlertDescription quit = Alerts::quitAndEject(drive(QStringLiteral("Stick")),
                                                 {app(2, QStringLiteral("Notas")), program(3, QStringLiteral("cp"), true)},
                                                 me, everyApp);
     EXPECT_EQ(quit.message, QStringLiteral("¿Cerrar lo que usa Stick y expulsarla?"));
     EXPECT_EQ(quit.checkBoxes[0].title, QStringLiteral("Detener cp (escribe en la unidad)"));
     EXPECT_EQ(quit.buttons[0].title, QStringLiteral("Cerrar y expulsar"));
-    const AlertSpec stop = Alerts::stopBackup(drive(QStringLiteral("Copias")));
+    const AlertDescription stop = Alerts::stopBackup(drive(QStringLiteral("Copias")));
     EXPECT_EQ(stop.message, QStringLiteral("¿Detener la copia de Time Machine en Copias?"));
     EXPECT_EQ(stop.buttons[1].title, QStringLiteral("Detener copia"));
 }
@@ -173,7 +173,7 @@ TEST(Alerts, PutNamesInAsTheyAre) {
     for (const QString& name : hostileNames()) {
         const Drive d = drive(name);
         EXPECT_EQ(Alerts::forceEject(d, {}).message, QStringLiteral("Force eject ") + name + QStringLiteral("?"));
-        const AlertSpec quit = Alerts::quitAndEject(d, {program(4, name)}, me, everyApp);
+        const AlertDescription quit = Alerts::quitAndEject(d, {program(4, name)}, me, everyApp);
         EXPECT_EQ(quit.checkBoxes[0].title, QStringLiteral("Stop ") + name);
     }
 }
@@ -188,7 +188,7 @@ QAbstractButton* buttonNamed(const AlertDialog& dialog, const QString& name) {
 }
 
 TEST(AlertDialog, ReturnAndEscapeNeverChooseTheDestructiveButton) {
-    const AlertSpec force = Alerts::forceEject(drive(QStringLiteral("Stick")), {});
+    const AlertDescription force = Alerts::forceEject(drive(QStringLiteral("Stick")), {});
     {
         AlertDialog dialog(force);
         dialog.show();
@@ -228,11 +228,11 @@ TEST(AlertDialog, ReturnAndEscapeNeverChooseTheDestructiveButton) {
 }
 
 TEST(AlertDialog, ListsTheProgramsAsCheckBoxes) {
-    const AlertSpec spec = Alerts::quitAndEject(
+    const AlertDescription look = Alerts::quitAndEject(
         drive(QStringLiteral("<b>Stick</b>")),
         {program(21, QStringLiteral("Tom & Jerry")), program(22, QStringLiteral("cp"), true), program(23, QStringLiteral("dd"))},
         me, everyApp);
-    AlertDialog dialog(spec);
+    AlertDialog dialog(look);
     dialog.show();
     ASSERT_EQ(dialog.checkBoxes().size(), 3);
     EXPECT_EQ(dialog.checkBoxes()[0]->text(), QStringLiteral("Stop Tom && Jerry"));
@@ -253,13 +253,13 @@ TEST(AlertDialog, ListsTheProgramsAsCheckBoxes) {
     dialog.checkBoxes()[0]->setChecked(false);
     dialog.checkBoxes()[1]->setChecked(true);
     {
-        AlertDialog escaped(spec);
+        AlertDialog escaped(look);
         escaped.show();
         QTest::keyClick(&escaped, Qt::Key_Escape);
-        EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, escaped.answer()), std::nullopt);
+        EXPECT_EQ(Alerts::quitAndEjectAllowed(look, escaped.answer()), std::nullopt);
     }
     QTest::keyClick(&dialog, Qt::Key_Return);
-    EXPECT_EQ(Alerts::quitAndEjectAllowed(spec, dialog.answer()), (QSet<std::int32_t>{22, 23}));
+    EXPECT_EQ(Alerts::quitAndEjectAllowed(look, dialog.answer()), (QSet<std::int32_t>{22, 23}));
 }
 
 TEST(DialogAlertPresenter, RunsTheAlertModallyUntilAnswered) {

@@ -31,11 +31,11 @@ namespace {
 // Answers each alert with what the test says, after running the test's step while it is "open".
 class ScriptedAlerts final : public AlertPresenter {
 public:
-    QList<AlertSpec> shown;
+    QList<AlertDescription> shown;
     AlertAnswer answer{-1, {}};
     std::function<void()> whileOpen;
-    AlertAnswer present(const AlertSpec& spec, QWidget*) override {
-        shown.append(spec);
+    AlertAnswer present(const AlertDescription& look, QWidget*) override {
+        shown.append(look);
         if (whileOpen) {
             whileOpen();
         }
@@ -334,7 +334,7 @@ TEST(DriveCard, ShowsOutsideTextPlainlyAndManyOfThem) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
             }
         }
-        if (card->spec().chip.text == QStringLiteral("In use")) {
+        if (card->look().chip.text == QStringLiteral("In use")) {
             EXPECT_EQ(card->findChildren<HolderRow*>().size(), card->isCompact() ? 4 : 12);
         } else {
             QStringList lines;

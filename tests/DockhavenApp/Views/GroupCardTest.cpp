@@ -148,13 +148,13 @@ TEST(GroupCardContent, titleTintMarksAndHolds) {
 
 TEST(GroupCardContent, theQuestionsAskBeforeQuittingOrStopping) {
     const HolderGroup g = group("dd", HelperKind::commandLine, {{hold("/d/img", HoldKind::openFile, true)}});
-    const AlertSpec quit = GroupCardContents::quitQuestion(g);
+    const AlertDescription quit = GroupCardContents::quitQuestion(g);
     EXPECT_EQ(quit.message, "Quit dd?");
     EXPECT_EQ(quit.buttons, QList<AlertButton>({{"Quit", true, false, false}, {"Cancel", false, false, true}}));
     EXPECT_TRUE(GroupCardContents::quitConfirmed({0, {}}));
     EXPECT_FALSE(GroupCardContents::quitConfirmed({1, {}}));
 
-    const AlertSpec stop = GroupCardContents::stopQuestion(g);
+    const AlertDescription stop = GroupCardContents::stopQuestion(g);
     EXPECT_EQ(stop.message, "Stop dd?");
     EXPECT_EQ(stop.informative,
               "Stopping a command-line program ends it at once. Unsaved work in it is lost.\n\nIt’s writing to the file "

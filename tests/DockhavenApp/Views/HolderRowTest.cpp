@@ -39,20 +39,20 @@ Hold openFile(const QString& path, bool writing = false) {
 const CanAsk everyApp = [](const Holder&) { return true; };
 const CanAsk noApp = [](const Holder&) { return false; };
 
-TEST(HolderRowSpec, NamesTheHolderByItsKind) {
+TEST(HolderRowLook, NamesTheHolderByItsKind) {
     Holder spotlight = holder(40, QStringLiteral("mds_stores"), HelperKind::spotlight);
     spotlight.uid = 0;
-    const HolderRowSpec named = holderRowSpec(spotlight, false, me, everyApp);
+    const HolderRowLook named = holderRowLook(spotlight, false, me, everyApp);
     EXPECT_EQ(named.title, QStringLiteral("Spotlight"));
     EXPECT_EQ(named.secondName, QStringLiteral("mds_stores"));
     EXPECT_EQ(named.symbol, QStringLiteral("magnifyingglass"));
     EXPECT_FALSE(named.offersShow);
 
     spotlight.name = QStringLiteral("Spotlight");
-    EXPECT_EQ(holderRowSpec(spotlight, false, me, everyApp).secondName, std::nullopt);
+    EXPECT_EQ(holderRowLook(spotlight, false, me, everyApp).secondName, std::nullopt);
 
     const Holder app = holder(41, QStringLiteral("Notes"), HelperKind::app, {openFile(QStringLiteral("/m/a.txt"))});
-    const HolderRowSpec appRow = holderRowSpec(app, false, me, everyApp);
+    const HolderRowLook appRow = holderRowLook(app, false, me, everyApp);
     EXPECT_EQ(appRow.title, QStringLiteral("Notes"));
     EXPECT_EQ(appRow.secondName, std::nullopt);
     EXPECT_TRUE(appRow.offersShow);
@@ -61,20 +61,20 @@ TEST(HolderRowSpec, NamesTheHolderByItsKind) {
 
     Holder named2 = holder(42, QStringLiteral("proc"), HelperKind::commandLine);
     named2.namedByMacOS = true;
-    EXPECT_TRUE(holderRowSpec(named2, true, me, everyApp).namedBySystem);
+    EXPECT_TRUE(holderRowLook(named2, true, me, everyApp).namedBySystem);
 }
 
-TEST(HolderRowSpec, ShowsTheDetailAndRevealInFullRowsOnly) {
+TEST(HolderRowLook, ShowsTheDetailAndRevealInFullRowsOnly) {
     const Holder writer = holder(50, QStringLiteral("Notes"), HelperKind::app,
                                  {openFile(QStringLiteral("/m/dir/report.odt"), true), openFile(QStringLiteral("/m/b"))});
-    const HolderRowSpec full = holderRowSpec(writer, false, me, everyApp);
+    const HolderRowLook full = holderRowLook(writer, false, me, everyApp);
     EXPECT_TRUE(full.writing);
     EXPECT_EQ(full.detail, QStringLiteral("Writing to report.odt"));
     EXPECT_EQ(full.revealPath, QStringLiteral("/m/dir/report.odt"));
     EXPECT_EQ(full.revealName, QStringLiteral("Show the file Notes is using in the file manager"));
     EXPECT_EQ(full.revealTip, QStringLiteral("Show the file in the file manager"));
 
-    const HolderRowSpec compact = holderRowSpec(writer, true, me, everyApp);
+    const HolderRowLook compact = holderRowLook(writer, true, me, everyApp);
     EXPECT_TRUE(compact.writing);
     EXPECT_EQ(compact.detail, std::nullopt);
     EXPECT_EQ(compact.revealPath, std::nullopt);
@@ -83,33 +83,33 @@ TEST(HolderRowSpec, ShowsTheDetailAndRevealInFullRowsOnly) {
     const Holder later = holder(51, QStringLiteral("cp"), HelperKind::commandLine,
                                 {Hold{HoldKind::currentFolder, QStringLiteral("/m/photos"), false},
                                  openFile(QStringLiteral("/m/photos/x.jpg"), true)});
-    const HolderRowSpec laterRow = holderRowSpec(later, false, me, everyApp);
+    const HolderRowLook laterRow = holderRowLook(later, false, me, everyApp);
     EXPECT_TRUE(laterRow.writing);
     EXPECT_EQ(laterRow.detail, QStringLiteral("Working in photos"));
     EXPECT_EQ(laterRow.revealPath, QStringLiteral("/m/photos/x.jpg"));
 
     const Holder runner = holder(52, QStringLiteral("tool"), HelperKind::commandLine,
                                  {Hold{HoldKind::runningFrom, QStringLiteral("/m/tool"), false}});
-    const HolderRowSpec runnerRow = holderRowSpec(runner, false, me, everyApp);
+    const HolderRowLook runnerRow = holderRowLook(runner, false, me, everyApp);
     EXPECT_EQ(runnerRow.detail, QStringLiteral("Running from this drive"));
     EXPECT_EQ(runnerRow.revealPath, std::nullopt);
 
     const Holder nothing = holder(53, QStringLiteral("idle"), HelperKind::commandLine);
-    EXPECT_EQ(holderRowSpec(nothing, false, me, everyApp).detail, std::nullopt);
-    EXPECT_EQ(holderRowSpec(nothing, false, me, everyApp).revealPath, std::nullopt);
+    EXPECT_EQ(holderRowLook(nothing, false, me, everyApp).detail, std::nullopt);
+    EXPECT_EQ(holderRowLook(nothing, false, me, everyApp).revealPath, std::nullopt);
 }
 
-TEST(HolderRowSpec, AnAppThatCannotBeAskedIsNotOfferedShowAndIsToldWhy) {
+TEST(HolderRowLook, AnAppThatCannotBeAskedIsNotOfferedShowAndIsToldWhy) {
     const Holder app = holder(60, QStringLiteral("Notes"), HelperKind::app, {openFile(QStringLiteral("/m/a"))});
-    const HolderRowSpec row = holderRowSpec(app, false, me, noApp);
+    const HolderRowLook row = holderRowLook(app, false, me, noApp);
     EXPECT_FALSE(row.offersShow);
     EXPECT_EQ(row.advice, QStringLiteral("Save your work and quit it, or close the file. Dockhaven can’t ask it to "
                                          "quit or come forward here: no window of it can be reached."));
     SpanishWords spanish;
-    const HolderRowSpec es = holderRowSpec(app, false, me, noApp);
+    const HolderRowLook es = holderRowLook(app, false, me, noApp);
     EXPECT_TRUE(es.advice.endsWith(QStringLiteral("no alcanza ninguna de sus ventanas."))) << es.advice.toStdString();
-    EXPECT_EQ(holderRowSpec(app, false, me, everyApp).showName, QStringLiteral("Mostrar Notes"));
-    EXPECT_EQ(holderRowSpec(app, false, me, everyApp).revealTip,
+    EXPECT_EQ(holderRowLook(app, false, me, everyApp).showName, QStringLiteral("Mostrar Notes"));
+    EXPECT_EQ(holderRowLook(app, false, me, everyApp).revealTip,
               QStringLiteral("Mostrar el archivo en el gestor de archivos"));
 }
 
@@ -167,7 +167,7 @@ TEST(HolderRow, NoQuitterNoShow) {
     const Holder app = holder(71, QStringLiteral("Notes"), HelperKind::app, {openFile(QStringLiteral("/m/a"))});
     HolderRow row(rig.services, app, false);
     EXPECT_EQ(button(row, QStringLiteral("Show Notes")), nullptr);
-    EXPECT_TRUE(row.spec().advice.contains(QStringLiteral("no window of it can be reached")));
+    EXPECT_TRUE(row.look().advice.contains(QStringLiteral("no window of it can be reached")));
 }
 
 TEST(HolderRow, RevealShowsTheHeldFileOnly) {

@@ -155,7 +155,7 @@ TEST(HistoryPageContent, speaksSpanishWithSpanishDates) {
     EXPECT_EQ(content.events.first().date, HistoryDates::moment(at(19, 13, 25)));
     EXPECT_TRUE(content.events.first().date.contains("13:25")) << content.events.first().date.toStdString();
     EXPECT_TRUE(content.events.first().date.contains("dic")) << content.events.first().date.toStdString();
-    const AlertSpec question = HistoryPageContent::clearQuestion();
+    const AlertDescription question = HistoryPageContent::clearQuestion();
     EXPECT_EQ(question.message, "¿Borrar el historial de expulsiones?");
     EXPECT_EQ(question.informative, "La lista de expulsiones y de lo que las bloqueó se elimina de este ordenador.");
     EXPECT_EQ(HistoryPageContent::content(History()).emptyTitle, "Aún no hay expulsiones");

@@ -15,11 +15,11 @@
 class AnsweringPresenter final : public AlertPresenter {
 public:
     std::deque<int> answers;
-    QList<AlertSpec> asked;
-    AlertAnswer present(const AlertSpec& spec, QWidget*) override {
-        asked.append(spec);
+    QList<AlertDescription> asked;
+    AlertAnswer present(const AlertDescription& look, QWidget*) override {
+        asked.append(look);
         if (answers.empty()) {
-            ADD_FAILURE() << "unexpected alert: " << spec.message.toStdString();
+            ADD_FAILURE() << "unexpected alert: " << look.message.toStdString();
             return {};
         }
         const int button = answers.front();

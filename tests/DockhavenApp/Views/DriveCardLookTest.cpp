@@ -59,9 +59,9 @@ QList<Holder> programs(int count) {
 const CanAsk everyApp = [](const Holder&) { return true; };
 const CanAsk noApp = [](const Holder&) { return false; };
 
-DriveCardSpec spec(const DriveDisplay& display, bool compact = true, const CanAsk& canAsk = everyApp,
+DriveCardLook look(const DriveDisplay& display, bool compact = true, const CanAsk& canAsk = everyApp,
                    const Drive& d = drive(QStringLiteral("Stick"))) {
-    return driveCardSpec(d, display, std::nullopt, compact, me, canAsk);
+    return driveCardLook(d, display, std::nullopt, compact, me, canAsk);
 }
 
 QList<CardAction> actions(const QList<CardControl>& controls) {
@@ -82,9 +82,9 @@ QStringList texts(const QList<CardLine>& lines) {
 
 const QString summaryText = QStringLiteral("Checked 40 of your processes. 3 system processes");
 
-TEST(DriveCardSpec, ListsAtMostFourHoldersCompactAndTwelveFull) {
+TEST(DriveCardLook, ListsAtMostFourHoldersCompactAndTwelveFull) {
     const ScanSummary summary{40, 3, false};
-    const DriveCardSpec compact = spec(DriveDisplay::inUse(programs(6), summary), true);
+    const DriveCardLook compact = look(DriveDisplay::inUse(programs(6), summary), true);
     EXPECT_EQ(compact.rows.size(), 4);
     ASSERT_TRUE(compact.moreLink);
     EXPECT_EQ(compact.moreLink->title, QStringLiteral("2 more…"));
@@ -92,7 +92,7 @@ TEST(DriveCardSpec, ListsAtMostFourHoldersCompactAndTwelveFull) {
     EXPECT_TRUE(compact.lines.isEmpty());
     EXPECT_EQ(compact.listed.size(), 6);
 
-    const DriveCardSpec full = spec(DriveDisplay::inUse(programs(6), summary), false);
+    const DriveCardLook full = look(DriveDisplay::inUse(programs(6), summary), false);
     EXPECT_EQ(full.rows.size(), 6);
     EXPECT_FALSE(full.moreLink);
     ASSERT_EQ(full.lines.size(), 1);
@@ -100,17 +100,17 @@ TEST(DriveCardSpec, ListsAtMostFourHoldersCompactAndTwelveFull) {
     EXPECT_TRUE(full.lines[0].secondary);
     EXPECT_FALSE(full.lines[0].callout);
 
-    const DriveCardSpec fifteen = spec(DriveDisplay::inUse(programs(15), summary), false);
+    const DriveCardLook fifteen = look(DriveDisplay::inUse(programs(15), summary), false);
     EXPECT_EQ(fifteen.rows.size(), 12);
     EXPECT_FALSE(fifteen.moreLink);
     EXPECT_EQ(fifteen.listed.size(), 15);
 
-    const DriveCardSpec many = spec(DriveDisplay::inUse(programs(2000), summary), true);
+    const DriveCardLook many = look(DriveDisplay::inUse(programs(2000), summary), true);
     EXPECT_EQ(many.rows.size(), 4);
     EXPECT_EQ(many.moreLink->title, QStringLiteral("1,996 more…"));
 }
 
-TEST(DriveCardSpec, OffersTheActionsOfEachDisplayState) {
+TEST(DriveCardLook, OffersTheActionsOfEachDisplayState) {
     struct Case {
         const char* what;
         DriveDisplay display;
@@ -143,7 +143,7 @@ TEST(DriveCardSpec, OffersTheActionsOfEachDisplayState) {
          {A::quitAndEject, A::tryAgain}, true},
     };
     for (const Case& c : cases) {
-        const DriveCardSpec s = spec(c.display, true, c.canAsk);
+        const DriveCardLook s = look(c.display, true, c.canAsk);
         EXPECT_EQ(s.spinner, c.spinner) << c.what;
         EXPECT_EQ(actions(s.buttons), c.buttons) << c.what;
         const QList<CardAction> menu = c.menu ? QList<CardAction>{A::forceEject, A::checkAgain} : QList<CardAction>{};
@@ -157,8 +157,8 @@ TEST(DriveCardSpec, OffersTheActionsOfEachDisplayState) {
     }
 }
 
-TEST(DriveCardSpec, NamesItsControlsForTheDrive) {
-    const DriveCardSpec ready = spec(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("Photos")));
+TEST(DriveCardLook, NamesItsControlsForTheDrive) {
+    const DriveCardLook ready = look(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("Photos")));
     EXPECT_EQ(ready.accessibleName, QStringLiteral("Photos, Ready"));
     EXPECT_EQ(ready.buttons[0], (CardControl{CardAction::eject, QStringLiteral("Eject"), QStringLiteral("eject.fill"),
                                              QStringLiteral("Eject Photos"), QString(), true}));
@@ -168,7 +168,7 @@ TEST(DriveCardSpec, NamesItsControlsForTheDrive) {
     EXPECT_EQ(ready.symbolBox, 34);
     EXPECT_EQ(ready.symbolSize, 18);
 
-    const DriveCardSpec held = spec(DriveDisplay::inUse({program(7)}, {}), false, everyApp, drive(QStringLiteral("Photos")));
+    const DriveCardLook held = look(DriveDisplay::inUse({program(7)}, {}), false, everyApp, drive(QStringLiteral("Photos")));
     EXPECT_EQ(held.symbolBox, 40);
     EXPECT_EQ(held.symbolSize, 22);
     EXPECT_EQ(held.buttons[0].toolTip, QStringLiteral("Ask these apps to quit (they can ask you to save), then eject."));
@@ -184,40 +184,40 @@ TEST(DriveCardSpec, NamesItsControlsForTheDrive) {
                                                           {VolumeKind::networkShare, QStringLiteral("server.rack")},
                                                           {VolumeKind::optical, QStringLiteral("opticaldisc.fill")}};
     for (const auto& [kind, symbol] : kinds) {
-        EXPECT_EQ(spec(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("X"), kind)).kindSymbol, symbol);
+        EXPECT_EQ(look(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("X"), kind)).kindSymbol, symbol);
     }
-    EXPECT_EQ(spec(DriveDisplay::ready(), true, everyApp, Drive{QStringLiteral("sdz"), {}}).kindSymbol,
+    EXPECT_EQ(look(DriveDisplay::ready(), true, everyApp, Drive{QStringLiteral("sdz"), {}}).kindSymbol,
               QStringLiteral("externaldrive.fill"));
 }
 
-TEST(DriveCardSpec, SaysWhatHoldsOrRefusesTheDrive) {
-    const DriveCardSpec unnamed = spec(DriveDisplay::heldByMacOS(std::nullopt, {5, 2, false}), true);
+TEST(DriveCardLook, SaysWhatHoldsOrRefusesTheDrive) {
+    const DriveCardLook unnamed = look(DriveDisplay::heldByMacOS(std::nullopt, {5, 2, false}), true);
     ASSERT_EQ(unnamed.lines.size(), 2);
     EXPECT_TRUE(unnamed.lines[0].text.startsWith(QStringLiteral("A system service is still using this drive.")));
     EXPECT_EQ(unnamed.lines[1], (CardLine{QStringLiteral("They usually let go within a few seconds. Try again in a "
                                                          "moment."),
                                           true, true}));
     EXPECT_TRUE(unnamed.listed.isEmpty());
-    EXPECT_EQ(spec(DriveDisplay::heldByMacOS(std::nullopt, {5, 2, false}), false).lines.size(), 3);
+    EXPECT_EQ(look(DriveDisplay::heldByMacOS(std::nullopt, {5, 2, false}), false).lines.size(), 3);
 
-    const DriveCardSpec waiting = spec(DriveDisplay::waitingOnApps({app(7, QStringLiteral("Notes"))}));
+    const DriveCardLook waiting = look(DriveDisplay::waitingOnApps({app(7, QStringLiteral("Notes"))}));
     EXPECT_EQ(texts(waiting.lines),
               QStringList{QStringLiteral("Notes didn’t quit yet. It’s probably asking whether to save: Dockhaven "
                                          "brought it to the front. Answer it, then eject again.")});
 
-    const DriveCardSpec refused = spec(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), QString()));
+    const DriveCardLook refused = look(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), QString()));
     EXPECT_EQ(texts(refused.lines), QStringList{QStringLiteral("The system refused to eject it (0xF8DA0002).")});
     EXPECT_TRUE(refused.listed.isEmpty());
 
     const QString markup = QStringLiteral("<b>Error</b> mounting: target is busy & %@ <a href='x'>link</a>");
-    const DriveCardSpec message = spec(DriveDisplay::failed(-1, markup));
+    const DriveCardLook message = look(DriveDisplay::failed(-1, markup));
     ASSERT_EQ(message.lines.size(), 2);
     EXPECT_EQ(message.lines[1], (CardLine{markup, false, true}));
 }
 
-TEST(DriveCardSpec, GivesTheBackupPercentRoundedHalfAway) {
+TEST(DriveCardLook, GivesTheBackupPercentRoundedHalfAway) {
     const auto line = [](std::optional<double> progress) {
-        return spec(DriveDisplay::backup({true, std::nullopt, progress, {}})).lines.value(0).text;
+        return look(DriveDisplay::backup({true, std::nullopt, progress, {}})).lines.value(0).text;
     };
     EXPECT_EQ(line(0.425), QStringLiteral("Time Machine is backing up to this drive (43% done)."));
     EXPECT_EQ(line(0.004), QStringLiteral("Time Machine is backing up to this drive (0% done)."));
@@ -226,37 +226,37 @@ TEST(DriveCardSpec, GivesTheBackupPercentRoundedHalfAway) {
     EXPECT_EQ(line(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("Time Machine is backing up to this drive."));
     EXPECT_EQ(line(std::numeric_limits<double>::infinity()), QStringLiteral("Time Machine is backing up to this drive."));
     EXPECT_EQ(backupPercent(1e300), 100);
-    EXPECT_EQ(spec(DriveDisplay::backup({true, std::nullopt, 0.5, {}})).lines.value(1),
+    EXPECT_EQ(look(DriveDisplay::backup({true, std::nullopt, 0.5, {}})).lines.value(1),
               (CardLine{QStringLiteral("Wait for the backup to finish, or stop it."), true, true}));
 }
 
-TEST(DriveCardSpec, KeepsTheNote) {
+TEST(DriveCardLook, KeepsTheNote) {
     DriveState state;
     state.note = QStringLiteral("<i>Backup</i> stopped & done");
-    const DriveCardSpec s = driveCardSpec(drive(QStringLiteral("S")), DriveDisplay::ready(), state, true, me, everyApp);
+    const DriveCardLook s = driveCardLook(drive(QStringLiteral("S")), DriveDisplay::ready(), state, true, me, everyApp);
     EXPECT_EQ(s.note, state.note);
 }
 
-TEST(DriveCardSpec, SpeaksSpanish) {
+TEST(DriveCardLook, SpeaksSpanish) {
     SpanishWords spanish;
     ASSERT_TRUE(spanish.isInstalled());
-    const DriveCardSpec ready = spec(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("Fotos")));
+    const DriveCardLook ready = look(DriveDisplay::ready(), true, everyApp, drive(QStringLiteral("Fotos")));
     EXPECT_EQ(ready.accessibleName, QStringLiteral("Fotos, Listo"));
     EXPECT_EQ(ready.buttons[0].accessibleName, QStringLiteral("Expulsar Fotos"));
-    const DriveCardSpec held = spec(DriveDisplay::inUse(programs(6), {}), true);
+    const DriveCardLook held = look(DriveDisplay::inUse(programs(6), {}), true);
     EXPECT_EQ(held.moreLink->title, QStringLiteral("2 más…"));
     EXPECT_EQ(held.buttons[0].title, QStringLiteral("Cerrar y expulsar"));
     EXPECT_EQ(held.buttons[1].title, QStringLiteral("Reintentar"));
     EXPECT_EQ(held.menu[0].title, QStringLiteral("Forzar expulsión…"));
-    EXPECT_EQ(spec(DriveDisplay::backup({true, std::nullopt, 0.425, {}})).lines[0].text,
+    EXPECT_EQ(look(DriveDisplay::backup({true, std::nullopt, 0.425, {}})).lines[0].text,
               QStringLiteral("Time Machine está haciendo una copia en esta unidad (43 % hecho)."));
-    EXPECT_EQ(spec(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), std::nullopt)).lines[0].text,
+    EXPECT_EQ(look(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), std::nullopt)).lines[0].text,
               QStringLiteral("El sistema se negó a expulsarla (0xF8DA0002)."));
 }
 
-TEST(DriveCardSpec, PutsOutsideNamesInAsTheyAre) {
+TEST(DriveCardLook, PutsOutsideNamesInAsTheyAre) {
     for (const QString& name : hostileNames()) {
-        const DriveCardSpec s = spec(DriveDisplay::ready(), true, everyApp, drive(name));
+        const DriveCardLook s = look(DriveDisplay::ready(), true, everyApp, drive(name));
         EXPECT_EQ(s.name, name);
         EXPECT_EQ(s.accessibleName, name + QStringLiteral(", Ready"));
         EXPECT_EQ(s.buttons[0].accessibleName, QStringLiteral("Eject ") + name);
