@@ -21,12 +21,21 @@ struct Hop {
     bool abandoned = false;
 };
 
+// Work still running when the application object goes would post its result to a destroyed
+// application: the application's end waits for it (bounded), after every wait for the main
+// thread has been told to give up.
+void drainPool() {
+    quitting = true;
+    pool().waitForDone(10000);
+}
+
 } // namespace
 
 QThreadPool& pool() {
     static QThreadPool* instance = [] {
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("dockhaven-workers"));
+        qAddPostRoutine(drainPool);
         return created;
     }();
     return *instance;
