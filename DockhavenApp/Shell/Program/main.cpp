@@ -46,6 +46,7 @@ int main(int argc, char* argv[]) {
     if (!std::holds_alternative<CommandLine::Start>(command)) {
         // A command for the running instance, which the bus starts when none runs.
         QCoreApplication client(argc, argv);
+        const Localized::Catalogue catalogue{QLocale()};
         Platform::BootClock clock;
         return finish(ShellClient::run(command, QDBusConnection::sessionBus(), clock));
     }
