@@ -7,7 +7,12 @@
 #include "DockhavenApp/Panel/MenuPanel.h"
 #include "DockhavenApp/Panel/PanelHost.h"
 #include "DockhavenApp/Rules/RulesPage.h"
+#include "DockhavenApp/Shell/FileManagerActions.h"
+#include "DockhavenApp/Shell/HotkeySwitch.h"
+#include "DockhavenApp/Shell/InstalledFiles.h"
 #include "DockhavenApp/Shell/Launch.h"
+#include "DockhavenApp/Shell/ModelShellActions.h"
+#include "DockhavenApp/Shell/ShellRequests.h"
 #include "DockhavenApp/Shell/StatusTray.h"
 #include "DockhavenApp/Shell/Toast.h"
 #include "DockhavenApp/Shell/WindowOpener.h"
@@ -24,11 +29,13 @@
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/AccessibleAnnouncer.h"
 #include "Platform/Desktop/DesktopActions.h"
+#include "Platform/Desktop/GlobalHotkey.h"
 #include "Platform/Desktop/LinuxRunningApps.h"
 #include "UpdateBanner/UpdateBanner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QSystemTrayIcon>
 
 #include <unistd.h>
@@ -96,9 +103,21 @@ AppShell::AppShell() {
             togglePanel(anchor);
         });
     }
+
+    m_actions = std::make_unique<ModelShellActions>(*m_model, *m_opener, [this] { return m_tray != nullptr; });
+    m_requests = std::make_unique<ShellRequests>(*m_actions, *m_toast, *m_defaults, *m_clock);
+    connect(m_model.get(), &AppModel::hasListedChanged, this, [this] {
+        if (m_model->hasListed()) {
+            m_requests->firstListingLanded();
+        }
+    });
 }
 
 AppShell::~AppShell() {
+    m_model->setOnHotkeyChange({});
+    m_hotkey.reset();
+    m_requests.reset();
+    m_actions.reset();
     MacMenuBaseline::handOffOpenWindow({});
     m_tray.reset();
     delete m_panel.data();
@@ -184,13 +203,28 @@ void AppShell::installStatusMenu() {
 void AppShell::finishLaunching() {
     LaunchSteps steps;
     steps.startModel = [this] { m_model->start(); };
+    steps.refreshServices = [this] { refreshServices(); };
     steps.startUpdater = [this] {
         UpdateBanner::shared().setAnnouncer(m_announcer.get());
         Updater::shared();
     };
     steps.installStatusMenu = [this] { installStatusMenu(); };
+    steps.setUpHotkey = [this] { setUpHotkey(); };
     steps.onboarded = [this] { return m_model->onboarded(); };
     steps.hasTray = [this] { return m_tray != nullptr; };
     steps.openWindow = [this](const QString& windowId) { m_opener->open(windowId); };
     runLaunchSequence(steps);
+}
+
+void AppShell::refreshServices() {
+    if (const std::optional<QString> failure = InstalledFiles::install(
+            FileManagerActions::userDataFolder(), QCoreApplication::applicationFilePath(), true)) {
+        qWarning().noquote() << "dockhaven:" << *failure;
+    }
+}
+
+void AppShell::setUpHotkey() {
+    m_hotkey = std::make_unique<Platform::GlobalHotkey>([this] { m_requests->hotkeyPressed(); });
+    m_model->setOnHotkeyChange([this] { applyHotkey(m_model->hotkeyEnabled(), *m_hotkey); });
+    applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
 }

@@ -9,8 +9,10 @@
 
 class AppModel;
 class AppQuitter;
+class ModelShellActions;
 class PanelHost;
 class QWidget;
+class ShellRequests;
 class StatusTray;
 class Toast;
 class WindowOpener;
@@ -19,6 +21,7 @@ namespace Platform {
 class AccessibleAnnouncer;
 class Clock;
 class Defaults;
+class GlobalHotkey;
 class LinuxDesktopActions;
 class LinuxRunningApps;
 } // namespace Platform
@@ -39,6 +42,9 @@ public:
     // None where the desktop has no tray.
     StatusTray* tray() const { return m_tray.get(); }
     PanelHost* panel() const;
+    // Carries out what reaches the program from outside: links, the session-bus actions, the
+    // hot key.
+    ShellRequests& requests() const { return *m_requests; }
 
     // Opens the menu panel at the anchor, or closes it when it is open.
     void togglePanel(const std::optional<QRect>& anchor);
@@ -46,6 +52,8 @@ public:
 private:
     void registerWindows();
     void installStatusMenu();
+    void refreshServices();
+    void setUpHotkey();
 
     std::shared_ptr<Platform::Clock> m_clock;
     std::shared_ptr<Platform::AccessibleAnnouncer> m_announcer;
@@ -59,4 +67,7 @@ private:
     std::shared_ptr<WindowOpener> m_opener;
     std::unique_ptr<StatusTray> m_tray;
     QPointer<QWidget> m_panel;
+    std::unique_ptr<ModelShellActions> m_actions;
+    std::unique_ptr<ShellRequests> m_requests;
+    std::unique_ptr<Platform::GlobalHotkey> m_hotkey;
 };

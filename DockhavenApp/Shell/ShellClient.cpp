@@ -111,6 +111,13 @@ std::optional<Result> claimOrForward(QDBusConnection bus, ShellBus::Object& obje
 }
 
 Result run(const CommandLine::Command& command, QDBusConnection bus, const Platform::Clock& clock) {
+    // Help and usage errors need no instance and no bus.
+    if (const auto* usage = std::get_if<CommandLine::Usage>(&command)) {
+        return {1, QString(), QStringLiteral("dockhaven: ") + usage->message + u'\n' + CommandLine::usageText()};
+    }
+    if (std::holds_alternative<CommandLine::Help>(command)) {
+        return {0, CommandLine::usageText(), QString()};
+    }
     if (!bus.isConnected()) {
         return {1, QString(), noSessionBusText(bus.lastError().message())};
     }
@@ -128,12 +135,6 @@ Result run(const CommandLine::Command& command, QDBusConnection bus, const Platf
         return fromReply(callInstance(bus, methodCall(ShellBus::filesInterface, "WhatsUsing", {lookup->paths}),
                                       shortCallTimeoutMs, clock),
                          false);
-    }
-    if (const auto* usage = std::get_if<CommandLine::Usage>(&command)) {
-        return {1, QString(), QStringLiteral("dockhaven: ") + usage->message + u'\n' + CommandLine::usageText()};
-    }
-    if (std::holds_alternative<CommandLine::Help>(command)) {
-        return {0, CommandLine::usageText(), QString()};
     }
     const auto& start = std::get<CommandLine::Start>(command);
     return forwardLinks(bus, start.links);

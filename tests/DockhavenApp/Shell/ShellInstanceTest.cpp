@@ -144,3 +144,16 @@ TEST(ShellActivation, aCommandStartsTheInstanceThroughTheBus) {
 }
 
 } // namespace
+
+TEST(ShellClient, helpAndUsageErrorsNeedNoSessionBus) {
+    const QDBusConnection noBus(QStringLiteral("dockhaven-test-no-bus"));
+    ASSERT_FALSE(noBus.isConnected());
+    SteppedClock clock;
+    EXPECT_EQ(ShellClient::run(CommandLine::Help{}, noBus, clock),
+              (ShellClient::Result{0, CommandLine::usageText(), QString()}));
+    const ShellClient::Result usage =
+        ShellClient::run(CommandLine::Usage{QStringLiteral("eject needs a name")}, noBus, clock);
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_TRUE(usage.error.startsWith(QStringLiteral("dockhaven: eject needs a name\n"))) << usage.error.toStdString();
+    EXPECT_EQ(ShellClient::run(CommandLine::EjectAll{}, noBus, clock).exitCode, 1);
+}

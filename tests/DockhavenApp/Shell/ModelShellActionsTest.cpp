@@ -1,0 +1,81 @@
+#include "DockhavenApp/Shell/ModelShellActions.h"
+#include "DockhavenApp/Words/DisplayWords.h"
+#include "tests/DockhavenApp/Model/ModelHarness.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/app/RecordingWindowOpener.h"
+
+#include <gtest/gtest.h>
+
+using namespace ModelHarness;
+
+TEST(ModelShellActions, ejectsAnswerTheDisplaySentences) {
+    Harness h;
+    const auto model = h.listed({stick, card});
+    RecordingWindowOpener windows;
+    ModelShellActions actions(*model, windows, [] { return true; });
+    EXPECT_TRUE(actions.isLive());
+    EXPECT_TRUE(actions.hasFirstListing());
+
+    std::optional<std::optional<QString>> named;
+    actions.ejectNamed(QStringLiteral("Card"), [&](const std::optional<QString>& sentence) { named = sentence; });
+    h.workers->runAll();
+    ASSERT_TRUE(named.has_value());
+    ASSERT_FALSE(model->recent().isEmpty());
+    EXPECT_EQ(*named, DisplayWords::sentence(model->recent().first()));
+    EXPECT_EQ(h.toast->texts.size(), 1);
+
+    named.reset();
+    actions.ejectNamed(QStringLiteral("Photos"), [&](const std::optional<QString>& sentence) { named = sentence; });
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(*named, std::nullopt);
+
+    std::optional<QString> summary;
+    actions.ejectAll(false, [&](const QString& text) { summary = text; });
+    h.workers->runAll();
+    ASSERT_TRUE(summary.has_value());
+    ASSERT_FALSE(model->allResults().isEmpty());
+    EXPECT_EQ(*summary, DisplayWords::ejectAllSummary(model->allResults()));
+    // Without announce, the summary is no toast.
+    EXPECT_EQ(h.toast->texts.size(), 1);
+}
+
+TEST(ModelShellActions, beforeTheFirstListingNoNameMatches) {
+    Harness h;
+    h.connected = {stick};
+    const auto model = h.model();
+    RecordingWindowOpener windows;
+    ModelShellActions actions(*model, windows, [] { return true; });
+    EXPECT_FALSE(actions.hasFirstListing());
+    actions.checkNamed(QStringLiteral("Stick"));
+    EXPECT_EQ(h.workers->pending(), 0);
+    model->start();
+    h.workers->runAll();
+    EXPECT_TRUE(actions.hasFirstListing());
+    actions.checkNamed(QStringLiteral("Stick"));
+    EXPECT_EQ(h.workers->pending(), 1);
+    EXPECT_EQ(model->state(stick.id)->busy, std::optional<Busy>(Busy::checking));
+}
+
+TEST(ModelShellActions, reopenFrontsTheMainWindowOnlyWithoutATray) {
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        Harness h;
+        const auto model = h.model();
+        RecordingWindowOpener windows;
+        ModelShellActions actions(*model, windows, [tray] { return tray; });
+        actions.reopen();
+        EXPECT_EQ(windows.opened, tray ? QStringList() : QStringList{QStringLiteral("main")});
+        actions.openWindow(QStringLiteral("settings"));
+        EXPECT_EQ(windows.opened.last(), QStringLiteral("settings"));
+    }
+}
+
+TEST(ModelShellActions, aPreviewModelIsNotLive) {
+    Harness h;
+    const auto model = h.model(false);
+    RecordingWindowOpener windows;
+    ModelShellActions actions(*model, windows, {});
+    EXPECT_FALSE(actions.isLive());
+    actions.reopen();
+    EXPECT_EQ(windows.opened, QStringList{QStringLiteral("main")});
+}
