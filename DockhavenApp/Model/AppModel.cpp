@@ -385,6 +385,20 @@ void AppModel::applyListing(std::uint64_t number, const QList<Drive>& drives) {
     }
 }
 
+void AppModel::checkIdleDrives() {
+    if (!isLive()) {
+        return;
+    }
+    // A check changes the states; walk a copy of the list.
+    const QList<Drive> listed = drives();
+    for (const Drive& drive : listed) {
+        const std::optional<DriveState> current = state(drive.id);
+        if (!current || !current->busy) {
+            check(drive);
+        }
+    }
+}
+
 void AppModel::check(const Drive& drive) {
     if (!live_) {
         return;

@@ -167,6 +167,9 @@ public:
     void refresh();
     // Scans the drive for holders in the background, unless it is busy.
     void check(const Drive& drive);
+    // Checks every listed drive that has no state or no busy mark (a panel or window opening);
+    // it does not list again. Nothing while not live.
+    void checkIdleDrives();
     DriveDisplay display(const QString& driveID) const;
     // Drives whose display is neither busy nor ready.
     int attentionCount() const;

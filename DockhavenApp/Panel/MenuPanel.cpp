@@ -359,7 +359,7 @@ void MenuPanel::rebuildJobs(const QList<RuleJobLineShown>& jobs) {
 
 void MenuPanel::recheck() {
     model_.refresh();
-    checkIdleDrives(model_);
+    model_.checkIdleDrives();
 }
 
 void MenuPanel::ejectAll() { model_.ejectAll(false); }
@@ -380,5 +380,5 @@ void MenuPanel::openAppWindow(const QString& windowId) {
 void MenuPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
-    checkIdleDrives(model_);
+    model_.checkIdleDrives();
 }

@@ -74,20 +74,6 @@ MenuPanelShown menuPanelShown(const MenuPanelFacts& facts) {
     return shown;
 }
 
-void checkIdleDrives(AppModel& model) {
-    if (!model.isLive()) {
-        return;
-    }
-    // A check changes the states; walk a copy of the list.
-    const QList<Drive> drives = model.drives();
-    for (const Drive& drive : drives) {
-        const std::optional<DriveState> state = model.state(drive.id);
-        if (!state || !state->busy) {
-            model.check(drive);
-        }
-    }
-}
-
 EmptyDrivesShown emptyDrivesShown(bool compact, bool showDiskImages, bool showNetworkShares) {
     EmptyDrivesShown shown;
     shown.symbol = QStringLiteral("externaldrive.badge.checkmark");

@@ -67,9 +67,6 @@ MenuPanelShown menuPanelShown(const MenuPanelFacts& facts);
 QList<RuleJob> runningJobsInOrder(QList<RuleJob> jobs);
 RuleJobLineShown ruleJobLineShown(const RuleJob& job);
 
-// Checks every drive that has no state or is idle; busy drives are left alone. Nothing while the
-// model is not live. It does not list the drives again.
-void checkIdleDrives(AppModel& model);
 
 // What the empty state of a drive list shows, compact in the panel and full on the Drives page.
 struct EmptyDrivesShown {

@@ -72,19 +72,6 @@ MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingA
     return content;
 }
 
-void checkIdleDrives(AppModel& model) {
-    if (!model.isLive()) {
-        return;
-    }
-    const QList<Drive> drives = model.drives();
-    for (const Drive& drive : drives) {
-        const std::optional<DriveState> state = model.state(drive.id);
-        if (!state || !state->busy) {
-            model.check(drive);
-        }
-    }
-}
-
 } // namespace MainWindowContent
 
 MainWindow::MainWindow(AppModel& model, Services services, QWidget* parent)
@@ -212,7 +199,7 @@ void MainWindow::recheck() {
         return;
     }
     model_.refresh();
-    MainWindowContent::checkIdleDrives(model_);
+    model_.checkIdleDrives();
 }
 
 void MainWindow::choose() {
@@ -222,6 +209,6 @@ void MainWindow::choose() {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) {
-        MainWindowContent::checkIdleDrives(model_);
+        model_.checkIdleDrives();
     }
 }

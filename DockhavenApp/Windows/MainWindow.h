@@ -49,9 +49,6 @@ QStringList pageTags();
 MainPage pageFor(const QString& stored);
 MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll);
 
-// Checks each listed drive that has no state or no busy mark; nothing for a model that is not
-// live.
-void checkIdleDrives(AppModel& model);
 
 } // namespace MainWindowContent
 

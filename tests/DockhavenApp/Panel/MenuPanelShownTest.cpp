@@ -270,7 +270,7 @@ TEST(CheckIdleDrives, checksDrivesWithoutStateOrIdleAndSkipsBusyOnesAndDoesNothi
     states[stick.id].busy = Busy::ejecting;
     states[card.id] = DriveState{};
     model->setStates(states);
-    checkIdleDrives(*model);
+    model->checkIdleDrives();
     EXPECT_EQ(model->state(stick.id)->busy, Busy::ejecting);
     EXPECT_EQ(model->state(card.id)->busy, Busy::checking);
     EXPECT_EQ(model->state(image.id)->busy, Busy::checking);
@@ -278,6 +278,6 @@ TEST(CheckIdleDrives, checksDrivesWithoutStateOrIdleAndSkipsBusyOnesAndDoesNothi
 
     auto preview = harness.model(false);
     preview->setDrives({stick});
-    checkIdleDrives(*preview);
+    preview->checkIdleDrives();
     EXPECT_FALSE(preview->state(stick.id).has_value());
 }

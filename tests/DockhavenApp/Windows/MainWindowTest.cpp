@@ -69,7 +69,7 @@ TEST(MainWindowContent, checksOnlyTheIdleDrivesOfALiveModel) {
     states[stick.id].busy = Busy::ejecting;
     states[card.id] = DriveState{};
     model->setStates(states);
-    MainWindowContent::checkIdleDrives(*model);
+    model->checkIdleDrives();
     // The card has a state without a mark, the image none: both are checked; the stick is not.
     EXPECT_EQ(model->state(stick.id)->busy, Busy::ejecting);
     EXPECT_EQ(model->state(card.id)->busy, Busy::checking);
@@ -77,7 +77,7 @@ TEST(MainWindowContent, checksOnlyTheIdleDrivesOfALiveModel) {
 
     const auto preview = h.model(false);
     preview->setDrives({stick});
-    MainWindowContent::checkIdleDrives(*preview);
+    preview->checkIdleDrives();
     EXPECT_FALSE(preview->state(stick.id));
 }
 
