@@ -21,10 +21,10 @@ timespec toTimespec(double seconds) {
         return timespec{0, 0};
     }
     const double whole = std::floor(seconds);
-    timespec spec{};
-    spec.tv_sec = static_cast<time_t>(whole);
-    spec.tv_nsec = static_cast<long>((seconds - whole) * 1e9);
-    return spec;
+    timespec span{};
+    span.tv_sec = static_cast<time_t>(whole);
+    span.tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+    return span;
 }
 
 class TimerfdAlarm final : public Alarm {
@@ -70,9 +70,9 @@ private:
 } // namespace
 
 double BootClock::now() const {
-    timespec spec{};
-    clock_gettime(CLOCK_BOOTTIME, &spec);
-    return static_cast<double>(spec.tv_sec) + static_cast<double>(spec.tv_nsec) / 1e9;
+    timespec reading{};
+    clock_gettime(CLOCK_BOOTTIME, &reading);
+    return static_cast<double>(reading.tv_sec) + static_cast<double>(reading.tv_nsec) / 1e9;
 }
 
 void BootClock::sleep(double seconds) const {
