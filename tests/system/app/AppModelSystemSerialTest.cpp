@@ -18,6 +18,9 @@
 #include <mutex>
 #include <unistd.h>
 
+// These tests run alone: the live model lists every drive of the machine on every mount event,
+// and another test's drive mounted meanwhile makes a listing that drops the state a finished
+// check wrote for a pulled drive, which the pulled-drive test waits for.
 namespace {
 
 // The procfs source, whose scans of one drive (by its label, the last piece of its mount path)
