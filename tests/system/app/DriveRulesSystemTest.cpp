@@ -9,6 +9,7 @@
 #include "Platform/Volumes/UdevContext.h"
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
@@ -26,28 +27,6 @@
 #include <thread>
 
 namespace {
-
-// This machine's facts, with the test's loop drive taken for an external drive: a loop device
-// is a disk image, which gets no rules, and the test machines have no USB bus.
-class EligibleTestDrive final : public VolumeWatchSystem {
-public:
-    explicit EligibleTestDrive(QSet<QString> kernelNames)
-        : system_(VolumeWatcher::systemFacts()), kernelNames_(std::move(kernelNames)) {}
-    void refresh() override { system_->refresh(); }
-    std::vector<Platform::MountEntry> mountTable() override { return system_->mountTable(); }
-    std::optional<QString> kernelName(const Platform::MountEntry& mount) override { return system_->kernelName(mount); }
-    std::optional<MountedVolume> mountedVolume(const Platform::MountEntry& mount) override {
-        std::optional<MountedVolume> volume = system_->mountedVolume(mount);
-        if (volume && volume->bsdName && kernelNames_.contains(*volume->bsdName)) {
-            volume->kind = VolumeKind::externalDrive;
-        }
-        return volume;
-    }
-
-private:
-    std::unique_ptr<VolumeWatchSystem> system_;
-    QSet<QString> kernelNames_;
-};
 
 // The app model's eject step over the core's eject flow: the drive at the mount path, only while
 // the volume there still has the job's id.

@@ -7,6 +7,7 @@
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
@@ -22,28 +23,6 @@
 #include <memory>
 
 namespace {
-
-// This machine's facts, with the test's loop drive taken for an external drive (a loop device is
-// a disk image, which gets no rules).
-class EligibleTestDrive final : public VolumeWatchSystem {
-public:
-    explicit EligibleTestDrive(QSet<QString> kernelNames)
-        : system_(VolumeWatcher::systemFacts()), kernelNames_(std::move(kernelNames)) {}
-    void refresh() override { system_->refresh(); }
-    std::vector<Platform::MountEntry> mountTable() override { return system_->mountTable(); }
-    std::optional<QString> kernelName(const Platform::MountEntry& mount) override { return system_->kernelName(mount); }
-    std::optional<MountedVolume> mountedVolume(const Platform::MountEntry& mount) override {
-        std::optional<MountedVolume> volume = system_->mountedVolume(mount);
-        if (volume && volume->bsdName && kernelNames_.contains(*volume->bsdName)) {
-            volume->kind = VolumeKind::externalDrive;
-        }
-        return volume;
-    }
-
-private:
-    std::unique_ptr<VolumeWatchSystem> system_;
-    QSet<QString> kernelNames_;
-};
 
 bool waitFor(const std::function<bool()>& condition, int seconds = 60) {
     QElapsedTimer timer;
