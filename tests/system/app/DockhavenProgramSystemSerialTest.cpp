@@ -5,9 +5,13 @@
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,11 +42,15 @@ def names(node, found, depth=0):
         found.append(child.name or "")
         names(child, found, depth + 1)
 
+# As a screen reader speaks them: a line break in a name is a space.
+def spoken(text):
+    return " ".join(text.split())
+
 def holds(window, seen):
     found = []
     names(window, found)
     seen.append("    names: " + ", ".join(repr(name) for name in found if name))
-    return all(any(text in name for name in found) for text in wanted)
+    return all(any(spoken(text) in spoken(name) for name in found) for text in wanted)
 
 seen = []
 deadline = time.time() + seconds
@@ -241,6 +249,58 @@ protected:
         return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
     }
 
+    // Starts the desktop and the program and waits until the tray has embedded its icon, which
+    // it gives.
+    std::optional<QString> startInTheTray(bool diskImages) {
+        start(diskImages);
+        if (HasFatalFailure() || IsSkipped()) {
+            return std::nullopt;
+        }
+        const std::optional<QString> icon = embeddedIcon(20000);
+        EXPECT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
+        return icon;
+    }
+
+    struct Outcome {
+        bool finished = false;
+        int exitCode = -1;
+        QString output;
+        QString errors;
+    };
+
+    // Runs dockhaven once more, as a user would from a terminal of the same desktop.
+    Outcome runAgain(const QStringList& arguments, int milliseconds = 90000) {
+        QProcess again;
+        again.setProcessEnvironment(environment);
+        again.start(QStringLiteral(DOCKHAVEN_PROGRAM), arguments);
+        Outcome outcome;
+        outcome.finished = again.waitForFinished(milliseconds);
+        if (!outcome.finished) {
+            again.kill();
+            again.waitForFinished(5000);
+        }
+        outcome.exitCode = again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+        outcome.output = QString::fromUtf8(again.readAllStandardOutput()).trimmed();
+        outcome.errors = QString::fromUtf8(again.readAllStandardError()).trimmed();
+        return outcome;
+    }
+
+    // The process that owns the program's name on the desktop's session bus, 0 for none.
+    uint busNameOwner() {
+        const QString connectionName = QStringLiteral("program-test");
+        uint pid = 0;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(
+                environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), connectionName);
+            if (bus.isConnected()) {
+                const QDBusReply<uint> reply = bus.interface()->servicePid(QStringLiteral("com.qorvel72.dockhaven"));
+                pid = reply.isValid() ? reply.value() : 0;
+            }
+        }
+        QDBusConnection::disconnectFromBus(connectionName);
+        return pid;
+    }
+
     std::unique_ptr<VirtualDesktop> desktop;
     QProcessEnvironment environment;
     QTemporaryDir folder;
@@ -266,6 +326,44 @@ TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichASc
 
     // Closing windows never ends the program; it is still in the tray.
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// The running processes of this build's dockhaven program.
+QList<qint64> programProcesses() {
+    const QString program = QFileInfo(QStringLiteral(DOCKHAVEN_PROGRAM)).canonicalFilePath();
+    QList<qint64> found;
+    for (const QFileInfo& entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.fileName().toLongLong(&number);
+        if (number && QFileInfo(entry.filePath() + QStringLiteral("/exe")).symLinkTarget() == program) {
+            found.append(pid);
+        }
+    }
+    return found;
+}
+
+TEST_F(DockhavenProgramSystemTest, StartingItAgainTwentyTimesAtOnceExitsEachAtOnceAndLeavesOneInstance) {
+    if (!startInTheTray(false)) {
+        return;
+    }
+    ASSERT_EQ(busNameOwner(), static_cast<uint>(app.processId()));
+
+    std::vector<std::unique_ptr<QProcess>> again;
+    for (int i = 0; i < 20; ++i) {
+        auto& process = again.emplace_back(std::make_unique<QProcess>());
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
+    }
+    for (const auto& process : again) {
+        // A generous bound: a second start that stayed would never end by itself.
+        EXPECT_TRUE(process->waitForFinished(30000)) << "a second start kept running";
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(busNameOwner(), static_cast<uint>(app.processId()));
+    EXPECT_EQ(programProcesses(), QList<qint64>{app.processId()});
 }
 
 bool mounted(const QString& mountPath) {
@@ -312,6 +410,79 @@ TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEject
     EXPECT_EQ(press(QStringLiteral("Try ejecting ") + label + QStringLiteral(" again")), QStringLiteral("pressed"));
     EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(30)))
         << "the drive is still mounted";
+}
+
+TEST_F(DockhavenProgramSystemTest, EjectByNameFromTheCommandLineEjectsThatDriveAloneAndShowsTheToast) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> photos = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
+    ASSERT_TRUE(photos) << error.toStdString();
+    const std::unique_ptr<LoopDrive> music = LoopDrive::create({.labels = {QStringLiteral("Music")}}, &error);
+    ASSERT_TRUE(music) << error.toStdString();
+
+    if (!startInTheTray(true)) {
+        return;
+    }
+    const QString name = photos->labels().value(0);
+    const Outcome outcome = runAgain({QStringLiteral("eject"), name});
+    ASSERT_TRUE(outcome.finished);
+    const QString sentence = name + QStringLiteral(" ejected. It’s safe to unplug.");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.output, sentence);
+    EXPECT_FALSE(mounted(photos->mountPath()));
+    EXPECT_TRUE(mounted(music->mountPath())) << "a drive that was not named was ejected";
+
+    const auto [found, seen] = findOverAccessibility(sentence, 10);
+    EXPECT_TRUE(found) << "no toast: " << seen.toStdString();
+
+    // A name no drive has: the same clear sentence, a failure, and nothing ejected.
+    const Outcome unknown = runAgain({QStringLiteral("eject"), QStringLiteral("--"), QStringLiteral("--eject-all")});
+    ASSERT_TRUE(unknown.finished);
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.errors, QStringLiteral("No drive named --eject-all is connected."));
+    EXPECT_TRUE(mounted(music->mountPath()));
+}
+
+TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToast) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Camera")}}, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+
+    if (!startInTheTray(true)) {
+        return;
+    }
+    run(environment, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+super+e")});
+    const QString mountPath = drive->mountPath();
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(60)))
+        << "the drive is still mounted";
+    const auto [found, seen] = findOverAccessibility(QStringLiteral("Ejected: "), 10);
+    EXPECT_TRUE(found) << "no summary toast: " << seen.toStdString();
+}
+
+TEST_F(DockhavenProgramSystemTest, WhatsUsingFromTheCommandLineOpensTheFilesPageNamingTheHolder) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Papers")}}, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+    const QString file = drive->mountPath() + QStringLiteral("/report.txt");
+    const std::unique_ptr<HoldingChild> holder = HoldingChild::reading(file, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+
+    if (!startInTheTray(false)) {
+        return;
+    }
+    const Outcome outcome = runAgain({QStringLiteral("whats-using"), QStringLiteral("--"), file});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+
+    // The Files page with the lookup's result: the holder, and what a user can do about it. The
+    // child is a fork of this test program, which is named after the folder it runs from.
+    const QString holderName = QFileInfo(QCoreApplication::applicationDirPath()).fileName();
+    const auto [found, seen] = findOverAccessibility(
+        QStringLiteral("Drop another file or folder here|Stop ") + holderName + QStringLiteral("…"), 30);
+    EXPECT_TRUE(found) << seen.toStdString();
+    EXPECT_TRUE(mounted(drive->mountPath())) << "a lookup ejected the drive";
 }
 
 } // namespace
