@@ -245,7 +245,9 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
     }
     desktop->m_display = QLatin1Char(':') + QString::fromLatin1(number->trimmed());
 
-    // 2. The private session bus prints its address through descriptor 3.
+    // 2. The private session bus prints its address through descriptor 3. It finds the services
+    // it can start in the desktop's own data folder, where a program of the desktop installs them.
+    base.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         *error = QStringLiteral("pipe failed");
         return nullptr;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // The real dockhaven program on a virtual X desktop with an XEmbed tray, driven by clicks and
 // read over AT-SPI the way a screen reader reads it.
 namespace {
@@ -138,6 +140,18 @@ protected:
 
     // Starts the desktop and the program; `diskImages` has it list disk images (the test drives).
     void start(bool diskImages) {
+        prepare(diskImages);
+        if (HasFatalFailure() || IsSkipped()) {
+            return;
+        }
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
+        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
+    }
+
+    // Starts the desktop with the user's settings, without the program.
+    void prepare(bool diskImages) {
         const VirtualDesktop::Options options{.tray = true, .accessibility = true};
         DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
         DOCKHAVEN_REQUIRE_FACILITY(missingTools());
@@ -157,14 +171,13 @@ protected:
         defaults.setValue(QStringLiteral("onboarded"), true);
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
-
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
-        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
     }
 
     void TearDown() override {
+        // An instance the bus started is no child of this test.
+        if (started > 0) {
+            ::kill(static_cast<pid_t>(started), SIGTERM);
+        }
         if (app.state() != QProcess::NotRunning) {
             app.terminate();
             if (!app.waitForFinished(5000)) {
@@ -301,6 +314,7 @@ protected:
         return pid;
     }
 
+    uint started = 0;
     std::unique_ptr<VirtualDesktop> desktop;
     QProcessEnvironment environment;
     QTemporaryDir folder;
@@ -483,6 +497,42 @@ TEST_F(DockhavenProgramSystemTest, WhatsUsingFromTheCommandLineOpensTheFilesPage
         QStringLiteral("Drop another file or folder here|Stop ") + holderName + QStringLiteral("…"), 30);
     EXPECT_TRUE(found) << seen.toStdString();
     EXPECT_TRUE(mounted(drive->mountPath())) << "a lookup ejected the drive";
+}
+
+TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroughTheBusAndFindsTheDrive) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
+    ASSERT_TRUE(drive) << error.toStdString();
+
+    // A user who has run it before: it installed its bus service, and then was quit.
+    if (!startInTheTray(true)) {
+        return;
+    }
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    ASSERT_EQ(busNameOwner(), 0u);
+    // What a desktop session hands its bus at login, so the programs the bus starts see the desktop.
+    QProcess handOver;
+    handOver.setProcessEnvironment(environment);
+    handOver.start(QStringLiteral("dbus-update-activation-environment"),
+                   {QStringLiteral("DISPLAY"), QStringLiteral("QT_QPA_PLATFORM"),
+                    QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("XDG_SESSION_TYPE"),
+                    QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("XDG_DATA_HOME"),
+                    QStringLiteral("XDG_RUNTIME_DIR")});
+    ASSERT_TRUE(handOver.waitForFinished(10000));
+    ASSERT_EQ(handOver.exitCode(), 0) << handOver.readAllStandardError().toStdString();
+
+    // The command finds the drive although the program starts only now and lists the drives in
+    // the background.
+    const QString name = drive->labels().value(0);
+    const Outcome outcome = runAgain({QStringLiteral("eject"), name});
+    started = busNameOwner();
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.output, name + QStringLiteral(" ejected. It’s safe to unplug."));
+    EXPECT_FALSE(mounted(drive->mountPath()));
+    EXPECT_NE(started, 0u) << "no instance runs after the command";
 }
 
 } // namespace
