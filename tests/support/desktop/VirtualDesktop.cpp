@@ -7,15 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <thread>
 #include <QUuid>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -239,6 +240,7 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
     ::close(pipeFds[1]);
     std::optional<QByteArray> number = server > 0 ? readLine(pipeFds[0], Clock::now() + readyWithin) : std::nullopt;
     ::close(pipeFds[0]);
+    desktop->m_xServer = server;
     if (!number || number->isEmpty()) {
         *error = QStringLiteral("Xvfb did not start (see its log in %1)").arg(desktop->logFolder());
         return nullptr;
@@ -350,22 +352,37 @@ VirtualDesktop::~VirtualDesktop() {
     }
 }
 
+namespace {
+
+void stopGroup(pid_t pid) {
+    // The group is signalled only while its leader is unreaped, so its id is still ours.
+    ::kill(-pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!hasExited(pid) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
 void VirtualDesktop::stopAll() {
     // Last started first: the tray and the window manager before the X server they talk to.
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        const pid_t pid = *it;
-        // The group is signalled only while its leader is unreaped, so its id is still ours.
-        ::kill(-pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (!hasExited(pid) && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ::kill(-pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        stopGroup(*it);
     }
     m_children.clear();
+}
+
+void VirtualDesktop::stopDisplay() {
+    const auto server = std::find(m_children.begin(), m_children.end(), m_xServer);
+    if (server != m_children.end()) {
+        stopGroup(m_xServer);
+        m_children.erase(server);
+    }
 }
 
 namespace {

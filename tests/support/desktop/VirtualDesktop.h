@@ -107,6 +107,9 @@ public:
     void applyToThisProcess();
 
     QString logFolder() const;
+
+    // Ends the X server alone, as when a display goes away under its programs.
+    void stopDisplay();
     // The temporary folder the children's XDG folders lie in.
     QString folder() const { return m_folder.path(); }
 
@@ -122,5 +125,6 @@ private:
     QString m_accessibilityBusAddress;
     QString m_busConnectionName;
     std::vector<pid_t> m_children; // started first, ended last
+    pid_t m_xServer = -1;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
 };

@@ -145,7 +145,7 @@ protected:
             return;
         }
         app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
         ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
     }
@@ -315,6 +315,8 @@ protected:
     }
 
     uint started = 0;
+    // Whether the test reads what the program writes to its standard error.
+    bool keepErrors = false;
     std::unique_ptr<VirtualDesktop> desktop;
     QProcessEnvironment environment;
     QTemporaryDir folder;
@@ -388,6 +390,20 @@ bool mounted(const QString& mountPath) {
     QString escaped = mountPath;
     escaped.replace(QLatin1Char(' '), QStringLiteral("\\040"));
     return QString::fromUtf8(mounts.readAll()).contains(QLatin1Char(' ') + escaped + QLatin1Char(' '));
+}
+
+TEST_F(DockhavenProgramSystemTest, WhenTheDisplayGoesAwayItEndsWithAClearMessageAndLeavesTheBus) {
+    keepErrors = true;
+    if (!startInTheTray(false)) {
+        return;
+    }
+    desktop->stopDisplay();
+    ASSERT_TRUE(app.waitForFinished(30000)) << "still running without its display";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "it crashed";
+    EXPECT_NE(app.exitCode(), 0);
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("X11 connection broke"))) << errors.toStdString();
+    EXPECT_EQ(busNameOwner(), 0u);
 }
 
 TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEjectsItOnceItIsFree) {
