@@ -262,6 +262,14 @@ protected:
         return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
     }
 
+    // A fresh mounted loop drive of that label (the fixture adds a tag of its own to it).
+    std::unique_ptr<LoopDrive> freshDrive(const QString& label) {
+        QString error;
+        std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {label}}, &error);
+        EXPECT_TRUE(drive) << error.toStdString();
+        return drive;
+    }
+
     // Starts the desktop and the program and waits until the tray has embedded its icon, which
     // it gives.
     std::optional<QString> startInTheTray(bool diskImages) {
@@ -325,12 +333,10 @@ protected:
 };
 
 TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichAScreenReaderFinds) {
-    start(false);
-    if (HasFatalFailure() || IsSkipped()) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
         return;
     }
-    const std::optional<QString> icon = embeddedIcon(20000);
-    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running);
 
     run(environment, QStringLiteral("xdotool"),
@@ -409,19 +415,17 @@ TEST_F(DockhavenProgramSystemTest, WhenTheDisplayGoesAwayItEndsWithAClearMessage
 TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEjectsItOnceItIsFree) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     QString error;
-    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
-    ASSERT_TRUE(drive) << error.toStdString();
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Photos"));
+    ASSERT_TRUE(drive);
     HoldingChild::Options holding;
     holding.steps = {{HoldingChild::Step::Kind::openForReading, drive->mountPath() + QStringLiteral("/shots.txt")}};
     const std::unique_ptr<HoldingChild> holder = HoldingChild::start(holding, &error);
     ASSERT_TRUE(holder) << error.toStdString();
 
-    start(true);
-    if (HasFatalFailure() || IsSkipped()) {
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
         return;
     }
-    const std::optional<QString> icon = embeddedIcon(20000);
-    ASSERT_TRUE(icon) << "the tray never embedded the app's icon; " << lastSeen.toStdString();
     run(environment, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
          QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
@@ -444,11 +448,10 @@ TEST_F(DockhavenProgramSystemTest, ThePanelNamesAHeldDriveAndWhatHoldsItAndEject
 
 TEST_F(DockhavenProgramSystemTest, EjectByNameFromTheCommandLineEjectsThatDriveAloneAndShowsTheToast) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
-    QString error;
-    const std::unique_ptr<LoopDrive> photos = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
-    ASSERT_TRUE(photos) << error.toStdString();
-    const std::unique_ptr<LoopDrive> music = LoopDrive::create({.labels = {QStringLiteral("Music")}}, &error);
-    ASSERT_TRUE(music) << error.toStdString();
+    const std::unique_ptr<LoopDrive> photos = freshDrive(QStringLiteral("Photos"));
+    ASSERT_TRUE(photos);
+    const std::unique_ptr<LoopDrive> music = freshDrive(QStringLiteral("Music"));
+    ASSERT_TRUE(music);
 
     if (!startInTheTray(true)) {
         return;
@@ -465,7 +468,8 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameFromTheCommandLineEjectsThatDriveA
     const auto [found, seen] = findOverAccessibility(sentence, 10);
     EXPECT_TRUE(found) << "no toast: " << seen.toStdString();
 
-    // A name no drive has: the same clear sentence, a failure, and nothing ejected.
+    // A name no drive has, which looks like an option: a clear sentence, a failure, and nothing
+    // ejected.
     const Outcome unknown = runAgain({QStringLiteral("eject"), QStringLiteral("--"), QStringLiteral("--eject-all")});
     ASSERT_TRUE(unknown.finished);
     EXPECT_EQ(unknown.exitCode, 1);
@@ -475,9 +479,8 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameFromTheCommandLineEjectsThatDriveA
 
 TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToast) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
-    QString error;
-    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Camera")}}, &error);
-    ASSERT_TRUE(drive) << error.toStdString();
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Camera"));
+    ASSERT_TRUE(drive);
 
     if (!startInTheTray(true)) {
         return;
@@ -493,8 +496,8 @@ TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToa
 TEST_F(DockhavenProgramSystemTest, WhatsUsingFromTheCommandLineOpensTheFilesPageNamingTheHolder) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     QString error;
-    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Papers")}}, &error);
-    ASSERT_TRUE(drive) << error.toStdString();
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Papers"));
+    ASSERT_TRUE(drive);
     const QString file = drive->mountPath() + QStringLiteral("/report.txt");
     const std::unique_ptr<HoldingChild> holder = HoldingChild::reading(file, &error);
     ASSERT_TRUE(holder) << error.toStdString();
@@ -517,9 +520,8 @@ TEST_F(DockhavenProgramSystemTest, WhatsUsingFromTheCommandLineOpensTheFilesPage
 
 TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroughTheBusAndFindsTheDrive) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
-    QString error;
-    const std::unique_ptr<LoopDrive> drive = LoopDrive::create({.labels = {QStringLiteral("Photos")}}, &error);
-    ASSERT_TRUE(drive) << error.toStdString();
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Photos"));
+    ASSERT_TRUE(drive);
 
     // A user who has run it before: it installed its bus service, and then was quit.
     if (!startInTheTray(true)) {
