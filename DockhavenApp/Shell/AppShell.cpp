@@ -143,7 +143,9 @@ void AppShell::registerWindows() {
         cards.model = model;
         cards.quitter = quitter;
         cards.desktop = desktop;
-        cards.windows = opener.lock();
+        // The opener owns this window, so the window's cards must not keep the opener alive:
+        // they point at it without owning it.
+        cards.windows = std::shared_ptr<WindowOpening>(std::shared_ptr<void>(), opener.lock().get());
         cards.defaults = defaults;
         cards.currentUID = ::getuid();
         services.pages.drives = [cards](AppModel& pageModel, QWidget* parent) -> QWidget* {
