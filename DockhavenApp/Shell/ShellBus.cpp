@@ -30,6 +30,22 @@ std::optional<QStringList> stringList(const QDBusMessage& message) {
 
 Object::Object(ShellRequests& requests, QObject* parent) : QDBusVirtualObject(parent), requests_(&requests) {}
 
+Object::~Object() {
+    release();
+}
+
+void Object::release() {
+    if (!owner_) {
+        return;
+    }
+    QDBusConnection bus = *owner_;
+    owner_.reset();
+    if (bus.isConnected()) {
+        bus.interface()->unregisterService(QLatin1String(serviceName));
+        bus.unregisterObject(QLatin1String(objectPath));
+    }
+}
+
 QString Object::introspect(const QString&) const {
     return QStringLiteral(
         "<interface name=\"com.qorvel72.dockhaven.Links\">"
@@ -137,6 +153,7 @@ Claim claim(QDBusConnection bus, Object& object, QString* error) {
         names->registerService(QLatin1String(serviceName), QDBusConnectionInterface::DontQueueService,
                                QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        object.owner_ = bus;
         return Claim::owned;
     }
     bus.unregisterObject(QLatin1String(objectPath));

@@ -4,6 +4,8 @@
 #include <QDBusVirtualObject>
 #include <QPointer>
 
+#include <optional>
+
 class ShellRequests;
 
 // The program's own object on the session bus (never the system bus), where the one running
@@ -23,18 +25,30 @@ inline constexpr const char* filesInterface = "com.qorvel72.dockhaven.Files";
 inline constexpr const char* noDriveError = "com.qorvel72.dockhaven.Error.NoDrive";
 inline constexpr const char* noFilesError = "com.qorvel72.dockhaven.Error.NoFiles";
 
+enum class Claim;
+
 class Object final : public QDBusVirtualObject {
     Q_OBJECT
 public:
     explicit Object(ShellRequests& requests, QObject* parent = nullptr);
+    // Lets go of the name and the object (release()).
+    ~Object() override;
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+    // Once this instance stops taking requests: gives the name back and then unregisters the
+    // object, so the next start of the program becomes the instance instead of calling one that
+    // no longer answers. Nothing when the claim did not make this process the instance.
+    void release();
+
 private:
+    friend Claim claim(QDBusConnection bus, Object& object, QString* error);
     void handle(const QDBusMessage& message, QDBusConnection connection);
 
     QPointer<ShellRequests> requests_;
+    // The bus whose name this object holds, none while it holds none.
+    std::optional<QDBusConnection> owner_;
 };
 
 enum class Claim {

@@ -81,6 +81,8 @@ int main(int argc, char* argv[]) {
             shell.requests().handleURLs(links);
         }
         status = QApplication::exec();
+        // From here on nothing answers requests: the next start takes over at once.
+        busObject.release();
         Platform::Async::beginQuitting();
         Platform::Async::waitForWorkers(workerWaitSeconds);
     }

@@ -207,6 +207,32 @@ TEST_F(ShellBusTest, oneOwnerAndTheSecondIsToldWhereTheInstanceRuns) {
     EXPECT_EQ(m_actions.calls, QStringList{QStringLiteral("openWindow main")});
 }
 
+// An instance that stops taking requests (its object goes as the program ends) gives the name
+// back, so the next start becomes the instance instead of handing its links to one that no
+// longer answers.
+TEST_F(ShellBusTest, anInstanceThatEndsLeavesTheNameToTheNextStart) {
+    {
+        ShellRequests endingRequests{m_actions, m_toast, m_defaults, m_clock};
+        ShellBus::Object ending{endingRequests};
+        ASSERT_EQ(ShellBus::claim(m_server, ending), ShellBus::Claim::owned);
+    }
+    QDBusConnection second = m_bus->connect(QStringLiteral("shell-second"));
+    FakeShellActions nextActions;
+    ShellRequests nextRequests{nextActions, m_toast, m_defaults, m_clock};
+    ShellBus::Object next{nextRequests};
+    EXPECT_EQ(ShellClient::claimOrForward(second, next, {QStringLiteral("dockhaven://open")}), std::nullopt);
+    EXPECT_EQ(m_client.interface()->serviceOwner(QLatin1String(ShellBus::serviceName)).value(), second.baseService());
+    // A claim that found the name taken leaves the owner's name alone.
+    ShellRequests thirdRequests{m_actions, m_toast, m_defaults, m_clock};
+    {
+        ShellBus::Object third{thirdRequests};
+        EXPECT_EQ(ShellBus::claim(m_server, third), ShellBus::Claim::runningElsewhere);
+    }
+    EXPECT_EQ(m_client.interface()->serviceOwner(QLatin1String(ShellBus::serviceName)).value(), second.baseService());
+    EXPECT_EQ(runBeside(CommandLine::Start{{QStringLiteral("dockhaven://open")}}), Result{});
+    EXPECT_EQ(nextActions.calls, QStringList{QStringLiteral("openWindow main")});
+}
+
 TEST_F(ShellBusTest, withoutAnInstanceTheCommandLooksForAFewSecondsThenSaysSo) {
     // No owner and no activation file.
     const Result result = ShellClient::run(CommandLine::EjectAll{}, m_client, m_clientClock);
