@@ -98,12 +98,6 @@ AppShell::AppShell() {
     services.cards = cards;
     m_panel = new PanelHost(new MenuPanel(*m_model, services));
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = std::make_unique<StatusTray>(*m_model, [this](const std::optional<QRect>& anchor) {
-            togglePanel(anchor);
-        });
-    }
-
     m_actions = std::make_unique<ModelShellActions>(*m_model, *m_opener, [this] { return m_tray != nullptr; });
     m_requests = std::make_unique<ShellRequests>(*m_actions, *m_toast, *m_defaults, *m_clock);
     connect(m_model.get(), &AppModel::hasListedChanged, this, [this] {
@@ -203,6 +197,12 @@ void AppShell::installStatusMenu() {
 }
 
 void AppShell::finishLaunching() {
+    // Only the one instance gets here: a start that hands its links on never shows an icon.
+    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = std::make_unique<StatusTray>(*m_model, [this](const std::optional<QRect>& anchor) {
+            togglePanel(anchor);
+        });
+    }
     LaunchSteps steps;
     steps.startModel = [this] { m_model->start(); };
     steps.refreshServices = [this] { refreshServices(); };

@@ -28,7 +28,8 @@ class LinuxRunningApps;
 
 // The running program: the live app model over this machine's core and desktop, its windows, the
 // tray icon with its panel and menu, the toast and the announcer. Made once, on the main thread,
-// after the QApplication; finishLaunching() then runs the launch sequence.
+// after the QApplication; finishLaunching() then puts the icon into the tray and runs the launch
+// sequence.
 class AppShell final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
 
     AppModel& model() const { return *m_model; }
     WindowOpener& windows() const { return *m_opener; }
-    // None where the desktop has no tray.
+    // None where the desktop has no tray, and before finishLaunching().
     StatusTray* tray() const { return m_tray.get(); }
     PanelHost* panel() const;
     // Carries out what reaches the program from outside: links, the session-bus actions, the
