@@ -1,5 +1,7 @@
 #include "Platform/Bus/SystemBus.h"
 
+#include "Platform/Bus/BusTypes.h"
+
 #include <QCoreApplication>
 
 namespace Platform::SystemBus {
@@ -22,6 +24,7 @@ QDBusConnection connection() {
         const std::function<void()> make = std::exchange(maker(), {});
         make();
     }
+    BusTypes::registerEarly();
     return QDBusConnection::systemBus();
 }
 

@@ -7,6 +7,7 @@
 #include "DockhavenApp/Shell/ShellRequests.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "MoreAppsKit/Texts/MoreAppsKit.h"
+#include "Platform/Bus/BusTypes.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/ModuleResources/ModuleResources.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     if (!std::holds_alternative<CommandLine::Start>(command)) {
         // A command for the running instance, which the bus starts when none runs.
         QCoreApplication client(argc, argv);
+        Platform::BusTypes::registerEarly();
         const Localized::Catalogue catalogue{QLocale()};
         Platform::BootClock clock;
         return finish(ShellClient::run(command, QDBusConnection::sessionBus(), clock));
@@ -61,6 +63,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Dockhaven"));
     QApplication::setDesktopFileName(QStringLiteral("com.qorvel72.dockhaven"));
     QApplication app(argc, argv);
+    Platform::BusTypes::registerEarly();
     QApplication::setQuitOnLastWindowClosed(false);
 
     const Localized::Catalogue catalogue{QLocale()};
