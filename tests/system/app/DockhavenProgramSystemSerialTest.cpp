@@ -1,4 +1,5 @@
 #include "Platform/Defaults/Defaults.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
