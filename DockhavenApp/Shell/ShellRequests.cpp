@@ -141,6 +141,9 @@ void ShellRequests::whatsUsing(const QStringList& paths, std::function<void(cons
         }
     }
     if (absolute.isEmpty()) {
+        // The file manager runs the command with no window to show its error: the toast is
+        // where the user reads it.
+        toast_.showToast(ShellWords::noFiles());
         answer({false, ShellWords::noFiles()});
         return;
     }

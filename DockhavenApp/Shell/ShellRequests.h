@@ -56,7 +56,7 @@ public:
     void ejectAllDrives(std::function<void(const Answer&)> answer);
     void ejectDrive(const QString& name, std::function<void(const Answer&)> answer);
     // The file-manager action: the absolute paths among `paths` go to the model's file-manager
-    // entry; with none, the answer is the error asking for a file.
+    // entry; with none, the answer is the error asking for a file, which the toast shows too.
     void whatsUsing(const QStringList& paths, std::function<void(const Answer&)> answer);
 
     // The hot key: eject every drive with the summary as a toast.

@@ -132,12 +132,15 @@ TEST_F(ShellRequestsTest, whatsUsingTakesTheAbsolutePathsOrAnswersTheError) {
     std::optional<Answer> answer;
     requests.whatsUsing({QStringLiteral("relative"), QString()}, [&](const Answer& a) { answer = a; });
     EXPECT_EQ(answer, (Answer{false, QStringLiteral("Choose a file or folder in the file manager first.")}));
+    // Shown too: a file manager that ran the command shows nothing of its error.
+    EXPECT_EQ(toast.texts, QStringList{QStringLiteral("Choose a file or folder in the file manager first.")});
     EXPECT_TRUE(actions.calls.isEmpty());
 
     requests.whatsUsing({QStringLiteral("/tmp/new\nline"), QStringLiteral("--eject-all"), QStringLiteral("/tmp/x")},
                         [&](const Answer& a) { answer = a; });
     EXPECT_EQ(answer, (Answer{true, QString()}));
     EXPECT_EQ(actions.calls, QStringList{QStringLiteral("lookUpFromFileManager file:///tmp/new%0Aline file:///tmp/x")});
+    EXPECT_EQ(toast.texts.size(), 1);
 }
 
 TEST_F(ShellRequestsTest, dropsItsWorkWhenDestroyed) {
