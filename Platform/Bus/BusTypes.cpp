@@ -11,7 +11,9 @@
 
 namespace Platform::BusTypes {
 
-void registerEarly() {
+namespace {
+
+bool registerAll() {
     // The types a connection's thread makes values of as messages arrive...
     qRegisterMetaType<QDBusMessage>();
     qRegisterMetaType<QDBusError>();
@@ -23,6 +25,14 @@ void registerEarly() {
     // ...and the lists of them, which Qt registers the first time it is asked for the signature
     // of one of its own types.
     QDBusMetaType::typeToSignature(QMetaType::fromType<QDBusVariant>());
+    return true;
+}
+
+} // namespace
+
+void registerEarly() {
+    // Once per process; the system bus's accessor calls this on every use.
+    [[maybe_unused]] static const bool registered = registerAll();
 }
 
 } // namespace Platform::BusTypes

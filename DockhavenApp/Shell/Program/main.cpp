@@ -7,8 +7,8 @@
 #include "DockhavenApp/Shell/ShellRequests.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "MoreAppsKit/Texts/MoreAppsKit.h"
-#include "Platform/Bus/BusTypes.h"
 #include "Platform/Async/Async.h"
+#include "Platform/Bus/BusTypes.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/ModuleResources/ModuleResources.h"
 
