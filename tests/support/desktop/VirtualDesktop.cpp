@@ -83,6 +83,20 @@ bool hasExited(pid_t pid) {
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// Ends a child and its process group, and reaps the child.
+void stopGroup(pid_t pid) {
+    // The group is signalled only while its leader is unreaped, so its id is still ours.
+    ::kill(-pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!hasExited(pid) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Waits for the test to pass, giving up when the child ended or the time ran out.
 template <typename Test>
 bool waitFor(pid_t child, Test test) {
@@ -351,23 +365,6 @@ VirtualDesktop::~VirtualDesktop() {
         }
     }
 }
-
-namespace {
-
-void stopGroup(pid_t pid) {
-    // The group is signalled only while its leader is unreaped, so its id is still ours.
-    ::kill(-pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (!hasExited(pid) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(-pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
-} // namespace
 
 void VirtualDesktop::stopAll() {
     // Last started first: the tray and the window manager before the X server they talk to.

@@ -141,18 +141,6 @@ protected:
 
     // Starts the desktop and the program; `diskImages` has it list disk images (the test drives).
     void start(bool diskImages) {
-        prepare(diskImages);
-        if (HasFatalFailure() || IsSkipped()) {
-            return;
-        }
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
-        app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
-        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
-    }
-
-    // Starts the desktop with the user's settings, without the program.
-    void prepare(bool diskImages) {
         const VirtualDesktop::Options options{.tray = true, .accessibility = true};
         DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
         DOCKHAVEN_REQUIRE_FACILITY(missingTools());
@@ -172,6 +160,11 @@ protected:
         defaults.setValue(QStringLiteral("onboarded"), true);
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
+
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
+        app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
+        ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
     }
 
     void TearDown() override {
