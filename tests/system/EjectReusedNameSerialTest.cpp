@@ -8,6 +8,7 @@
 
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
@@ -16,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
-// This program runs alone: it frees a loop device and attaches another image under the same
-// name, which a parallel test's drive could otherwise take in between.
+#include <fcntl.h>
+#include <unistd.h>
+
+// This program runs alone: it frees a loop device and attaches another image, which takes the
+// same name unless a parallel test's drive takes it in between.
 
 namespace {
 
@@ -54,50 +58,65 @@ std::optional<Drive> listedDriveAt(const QString& mountPath) {
     return std::nullopt;
 }
 
-// A second image attached by hand under a given loop name and mounted through udisks2, as a
-// stick plugged in after another left would be; undone in reverse order.
+// A second image the user attaches through udisks2 and mounts, as a stick plugged in after
+// another left would be; the kernel gives it the lowest free loop name, most often the one just
+// freed. Undone in reverse order.
 class Newcomer {
 public:
-    Newcomer(QString kernelName, QString image) : m_kernelName(std::move(kernelName)), m_image(std::move(image)) {}
+    explicit Newcomer(QString image) : m_image(std::move(image)) {}
     ~Newcomer() {
         if (!m_mountPath.isEmpty()) {
-            filesystem().call(QStringLiteral("Unmount"), options());
+            interface(QStringLiteral("org.freedesktop.UDisks2.Filesystem"))
+                .call(QStringLiteral("Unmount"), options());
         }
-        if (backingFile(m_kernelName) == QFile::encodeName(m_image)) {
-            run(QStringLiteral("losetup"), {QStringLiteral("-d"), devicePath()});
+        if (!m_kernelName.isEmpty() && backingFile(m_kernelName) == QFile::encodeName(m_image)) {
+            interface(QStringLiteral("org.freedesktop.UDisks2.Loop"))
+                .call(QStringLiteral("Delete"), options());
         }
     }
 
-    QString devicePath() const { return QStringLiteral("/dev/") + m_kernelName; }
+    QString kernelName() const { return m_kernelName; }
     QString mountPath() const { return m_mountPath; }
     QByteArray image() const { return QFile::encodeName(m_image); }
 
     std::optional<QString> attachAndMount() {
-        QString output;
-        if (!run(QStringLiteral("losetup"), {devicePath(), m_image}, &output)) {
-            return QStringLiteral("losetup: ") + output;
+        const int fd = ::open(QFile::encodeName(m_image).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            return QStringLiteral("could not open ") + m_image;
         }
+        QDBusInterface manager(udisks, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+                               QStringLiteral("org.freedesktop.UDisks2.Manager"),
+                               QDBusConnection::systemBus());
+        const QDBusReply<QDBusObjectPath> loop = manager.call(
+            QStringLiteral("LoopSetup"), QVariant::fromValue(QDBusUnixFileDescriptor(fd)), options());
+        ::close(fd);
+        if (!loop.isValid()) {
+            return QStringLiteral("udisks2 LoopSetup: ") + loop.error().message();
+        }
+        m_kernelName = loop.value().path().section(QLatin1Char('/'), -1);
         // udisks2 learns of the new file system through udev.
         for (int attempt = 0; attempt < 150; ++attempt) {
-            QDBusReply<QString> reply = filesystem().call(QStringLiteral("Mount"), options());
+            QDBusReply<QString> reply = interface(QStringLiteral("org.freedesktop.UDisks2.Filesystem"))
+                                            .call(QStringLiteral("Mount"), options());
             if (reply.isValid()) {
                 m_mountPath = reply.value();
                 return std::nullopt;
             }
             QThread::msleep(100);
         }
-        return QStringLiteral("udisks2 did not mount ") + devicePath();
+        return QStringLiteral("udisks2 did not mount /dev/") + m_kernelName;
     }
 
 private:
-    QDBusInterface filesystem() const {
-        return QDBusInterface(udisks, QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + m_kernelName,
-                              QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QDBusConnection::systemBus());
+    QDBusInterface interface(const QString& name) const {
+        return QDBusInterface(udisks,
+                              QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + m_kernelName, name,
+                              QDBusConnection::systemBus());
     }
     static QVariantMap options() { return {{QStringLiteral("no-user-interaction"), true}}; }
 
-    QString m_kernelName;
     QString m_image;
+    QString m_kernelName;
     QString m_mountPath;
 };
 
@@ -119,7 +138,10 @@ TEST(EjectSystem, aRecordWhoseLoopNameWasReusedEjectsNothingAndReportsTheDriveGo
     EXPECT_EQ(identity.kernelName, first->kernelName());
     EXPECT_TRUE(identity.diskSequence);
     EXPECT_EQ(identity.backingFile, QFile::encodeName(first->imagePath()));
-    EXPECT_TRUE(identity.backingInode);
+    // The loop device's node is open to root and the disk group only: a user's listing knows no
+    // backing inode, and tells the newcomer apart by the disk sequence and the backing file.
+    const bool nodeReadable = ::access(QFile::encodeName(first->devicePath()).constData(), R_OK) == 0;
+    EXPECT_EQ(identity.backingInode.has_value(), nodeReadable);
 
     QTemporaryDir folder;
     const QString secondImage = folder.filePath(QStringLiteral("second.img"));
@@ -131,10 +153,14 @@ TEST(EjectSystem, aRecordWhoseLoopNameWasReusedEjectsNothingAndReportsTheDriveGo
 
     // The first drive leaves; the second takes its loop name.
     ASSERT_FALSE(first->unmount(0));
-    ASSERT_TRUE(run(QStringLiteral("losetup"), {QStringLiteral("-d"), first->devicePath()}));
-    Newcomer second(first->kernelName(), secondImage);
-    if (const std::optional<QString> problem = second.attachAndMount()) {
-        GTEST_SKIP() << "the freed loop device was taken before the second image: " << problem->toStdString();
+    ASSERT_EQ(first->detach(), std::nullopt);
+    Newcomer second(secondImage);
+    const std::optional<QString> problem = second.attachAndMount();
+    ASSERT_FALSE(problem) << problem->toStdString();
+    if (second.kernelName() != first->kernelName()) {
+        GTEST_SKIP() << "the freed loop device " << first->kernelName().toStdString()
+                     << " was taken before the second image, which became "
+                     << second.kernelName().toStdString();
     }
     ASSERT_TRUE(isMounted(second.mountPath()));
 

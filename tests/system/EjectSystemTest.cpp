@@ -8,23 +8,25 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFile>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
-#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 
@@ -210,20 +212,25 @@ TEST(EjectSystem, quitAndRetryWaitsOnAProgramThatIgnoresTheSignal) {
 
 namespace {
 
-// A tmpfs mounted under the media roots, at a path a shell would misread.
+// A tmpfs root mounts under the media roots, at a path a shell would misread.
 class TmpfsMount {
 public:
     TmpfsMount() {
         m_folder = QStringLiteral("/media/dheject-%1").arg(::getpid());
         m_path = m_folder + QStringLiteral("/-f $(touch x); Share");
-        QDir().mkpath(m_path);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, "size=1m") == 0;
+        const auto failure =
+            RootFixture::run({QStringLiteral("mkdir"), QStringLiteral("-p"), QStringLiteral("--"), m_path});
+        m_failure = failure ? *failure : QString();
+        if (!failure) {
+            m_tmpfs = RootFixture::Tmpfs::mount(m_path, &m_failure);
+        }
     }
     ~TmpfsMount() {
-        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-        QDir(m_folder).removeRecursively();
+        m_tmpfs.reset();
+        RootFixture::run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), m_folder});
     }
-    bool mounted() const { return m_mounted; }
+    bool mounted() const { return m_tmpfs != nullptr; }
+    QString failure() const { return m_failure; }
     QString path() const { return m_path; }
     Drive drive() const {
         DriveVolume volume;
@@ -237,25 +244,30 @@ public:
 private:
     QString m_folder;
     QString m_path;
-    bool m_mounted = false;
+    QString m_failure;
+    std::unique_ptr<RootFixture::Tmpfs> m_tmpfs;
 };
 
 } // namespace
 
-TEST(EjectSystem, aMountWithoutABlockDeviceIsUnmountedByPath) {
+// A user may not unmount what root mounted without a block device: the eject is refused as not
+// permitted, whether or not a process holds the mount, and the path never reaches a shell.
+TEST(EjectSystem, aMountMadeAsRootWithoutABlockDeviceIsRefusedToTheUserByPath) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
     TmpfsMount share;
-    ASSERT_TRUE(share.mounted());
+    ASSERT_TRUE(share.mounted()) << share.failure().toStdString();
     DiskArbitrationEjector ejector(std::make_shared<Platform::UDisksDiskActions>());
+    const EjectOutcome refused = EjectOutcome::failed(QStringLiteral("Share"), DAStatus::notPrivileged,
+                                                      QString::fromLocal8Bit(std::strerror(EPERM)));
     {
         QString error;
         auto child = HoldingChild::reading(share.path() + QStringLiteral("/open"), &error);
         ASSERT_TRUE(child) << error.toStdString();
-        EXPECT_EQ(ejector.eject(share.drive(), false),
-                  EjectOutcome::busy(QStringLiteral("Share"), std::nullopt, DAStatus::unixBusy));
+        EXPECT_EQ(ejector.eject(share.drive(), false), refused);
         EXPECT_TRUE(isMounted(share.path()));
     }
-    EXPECT_EQ(ejector.eject(share.drive(), false), EjectOutcome::ejected());
-    EXPECT_FALSE(isMounted(share.path()));
+    EXPECT_EQ(ejector.eject(share.drive(), false), refused);
+    EXPECT_TRUE(isMounted(share.path()));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
 }

@@ -4,6 +4,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <cstdio>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,66 +56,61 @@ bool holdsPid(const QJsonObject& output, qint64 pid) {
 
 } // namespace
 
-// The probe answers for the drive that holds a path.
-TEST(HolderProbe, listsTheHoldersOfTheDriveAndCountsWhatItCannotSee) {
+// The probe answers for the drive that holds a path, run as the user: the user's own holder is
+// listed, while a process of root and one of another user (both started by root, the second
+// sitting in the drive before it drops to "nobody") are only counted as hidden.
+TEST(HolderProbe, listsTheUsersHoldersAndCountsProcessesStartedAsRootAsHidden) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
     QString error;
     LoopDrive::Options options;
     options.labels = {QStringLiteral("Probe")};
     auto drive = LoopDrive::create(options, &error);
     ASSERT_TRUE(drive) << error.toStdString();
     const QString root = drive->mountPath();
+    const QString file = root + QStringLiteral("/held.txt");
 
-    auto rootReader = HoldingChild::reading(root + QStringLiteral("/root.txt"), &error);
+    auto ownReader = HoldingChild::reading(file, &error);
+    ASSERT_TRUE(ownReader) << error.toStdString();
+    const auto rootReader = RootFixture::Process::start(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("exec 3<\"$1\" && echo holding && exec sleep 3600"), QStringLiteral("sh"), file},
+        &error);
     ASSERT_TRUE(rootReader) << error.toStdString();
-    HoldingChild::Options unprivileged;
-    unprivileged.uid = HoldingChild::nobody();
-    unprivileged.switchAfterSteps = true;
-    unprivileged.steps = {{HoldingChild::Step::Kind::sitIn, root}};
-    auto nobodySitter = HoldingChild::start(unprivileged, &error);
+    ASSERT_EQ(rootReader->firstLine(), QStringLiteral("holding"));
+    const auto nobodySitter = RootFixture::Process::start(
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("cd \"$1\" && exec setpriv --reuid=\"$2\" --regid=\"$3\" --clear-groups -- "
+                        "sh -c 'echo holding && exec sleep 3600'"),
+         QStringLiteral("sh"), root, QString::number(HoldingChild::nobody()),
+         QString::number(HoldingChild::nobodyGroup())},
+        &error);
     ASSERT_TRUE(nobodySitter) << error.toStdString();
+    ASSERT_EQ(nobodySitter->firstLine(), QStringLiteral("holding"));
 
-    const auto [code, output] = runJson(probePath(), {QStringLiteral("holders"), root + QStringLiteral("/root.txt")});
+    const auto [code, output] = runJson(probePath(), {QStringLiteral("holders"), file});
     ASSERT_EQ(code, 0);
-    EXPECT_TRUE(holdsPid(output, rootReader->pid()));
-    EXPECT_TRUE(holdsPid(output, nobodySitter->pid()));
+    EXPECT_TRUE(holdsPid(output, ownReader->pid()));
+    EXPECT_FALSE(holdsPid(output, rootReader->pid()));
+    EXPECT_FALSE(holdsPid(output, nobodySitter->pid()));
     EXPECT_FALSE(output.value(QStringLiteral("deep")).toBool(true));
-    // As root nothing is refused; a process that ends during the scan may still count as hidden.
-    EXPECT_GE(output.value(QStringLiteral("hidden")).toInt(-1), 0);
+    EXPECT_GE(output.value(QStringLiteral("hidden")).toInt(-1), 2);
     EXPECT_GT(output.value(QStringLiteral("checked")).toInt(), 2);
     EXPECT_GE(output.value(QStringLiteral("seconds")).toDouble(-1), 0.0);
 
-    // As another user (a forked child that drops root), the processes it may not look into
-    // are hidden, and that user's own holder is still found.
+    // The scanner in this process, the user's too, answers the same.
     const std::set<std::uint32_t> devices = {Platform::encodeDevice(deviceOf(root))};
-    const uid_t nobody = HoldingChild::nobody();
-    const gid_t nobodyGroup = HoldingChild::nobodyGroup();
-    const pid_t scannerPid = ::fork();
-    ASSERT_GE(scannerPid, 0);
-    if (scannerPid == 0) {
-        if (!HoldingChild::becomeUser(nobody, nobodyGroup)) {
-            _exit(100);
-        }
-        auto source = std::make_shared<ProcfsSource>();
-        const HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
-        const ScanResult result = scanner.scanDrive(devices, {root}, true);
-        int failures = result.hidden > 0 ? 0 : 1;
-        failures |= result.checked > 0 ? 0 : 2;
-        bool sitterFound = false;
-        bool readerFound = false;
-        for (const Holder& holder : result.holders) {
-            sitterFound = sitterFound || holder.pid == nobodySitter->pid();
-            readerFound = readerFound || holder.pid == rootReader->pid();
-        }
-        failures |= sitterFound ? 0 : 4;
-        failures |= readerFound ? 8 : 0;
-        _exit(failures);
+    auto source = std::make_shared<ProcfsSource>();
+    const HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
+    const ScanResult result = scanner.scanDrive(devices, {root}, true);
+    EXPECT_GE(result.hidden, 2);
+    QList<pid_t> found;
+    for (const Holder& holder : result.holders) {
+        found.append(holder.pid);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(scannerPid, &status, 0), scannerPid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: nothing hidden, 2: nothing checked, 4: own holder missed, "
-                                         "8: another user's holder listed";
+    EXPECT_TRUE(found.contains(ownReader->pid()));
+    EXPECT_FALSE(found.contains(rootReader->pid()));
+    EXPECT_FALSE(found.contains(nobodySitter->pid()));
 
     const auto [missing, nothing] = runJson(probePath(), {QStringLiteral("holders")});
     EXPECT_NE(missing, 0);

@@ -4,6 +4,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QDir>
@@ -11,13 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <sys/mount.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,10 +144,12 @@ TEST(HolderScannerSystem, looksUpAFileByItsInodeUnderAnotherName) {
     QDir(folder).removeRecursively();
 }
 
-// Another file system mounted inside the drive: its files lie on another device, so only the
-// path rule finds them, and the source must not leave their paths unread.
-TEST(HolderScannerSystem, aMountInsideTheDriveIsFoundByPath) {
+// Another file system mounted inside the drive (a tmpfs, which root mounts): its files lie on
+// another device, so only the path rule finds them, and the source must not leave their paths
+// unread.
+TEST(HolderScannerSystem, aTmpfsMountedAsRootInsideTheDriveIsFoundByPath) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
     QString error;
     LoopDrive::Options options;
     options.labels = {QStringLiteral("Nested")};
@@ -168,11 +165,8 @@ TEST(HolderScannerSystem, aMountInsideTheDriveIsFoundByPath) {
 
     const QString inner = root + QStringLiteral("/inner");
     ASSERT_TRUE(QDir().mkpath(inner));
-    ASSERT_EQ(::mount("dhinner", QFile::encodeName(inner).constData(), "tmpfs", 0, "size=1m"), 0) << errno;
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{QFile::encodeName(inner)};
+    const auto tmpfs = RootFixture::Tmpfs::mount(inner, &error);
+    ASSERT_TRUE(tmpfs) << error.toStdString();
     EXPECT_FALSE(source->pathsInsideLieOn({root}, devices));
 
     auto reader = HoldingChild::reading(inner + QStringLiteral("/on-tmpfs.txt"), &error);
@@ -187,8 +181,10 @@ TEST(HolderScannerSystem, aMountInsideTheDriveIsFoundByPath) {
 
 // A process in a mount namespace of its own sees another file system inside the drive's mount
 // path: its file there is found by path, although this program's mounts show nothing there.
-TEST(HolderScannerSystem, aMountOnlyAnotherNamespaceSeesIsFoundByPath) {
+// Root makes the namespace and its tmpfs; the process in it then runs as the user.
+TEST(HolderScannerSystem, aMountMadeAsRootInAnotherNamespaceIsFoundByPath) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
     QString error;
     LoopDrive::Options options;
     options.labels = {QStringLiteral("Spaces")};
@@ -197,46 +193,27 @@ TEST(HolderScannerSystem, aMountOnlyAnotherNamespaceSeesIsFoundByPath) {
     const QString root = drive->mountPath();
     const QString inner = root + QStringLiteral("/inner");
     ASSERT_TRUE(QDir().mkpath(inner));
-    const QByteArray innerBytes = QFile::encodeName(inner);
-    const QByteArray fileBytes = innerBytes + "/private.txt";
+    const QString file = inner + QStringLiteral("/private.txt");
 
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::close(ready[0]);
-        char status = 'x';
-        if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-            && ::mount("dhspace", innerBytes.constData(), "tmpfs", 0, "size=1m") == 0
-            && ::open(fileBytes.constData(), O_CREAT | O_RDWR, 0644) >= 0) {
-            status = 'k';
-        }
-        (void)!::write(ready[1], &status, 1);
-        ::pause();
-        _exit(0);
-    }
-    ::close(ready[1]);
-    char status = 0;
-    ASSERT_EQ(::read(ready[0], &status, 1), 1);
-    ::close(ready[0]);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{child};
-    ASSERT_EQ(status, 'k');
+    const auto namespaced = RootFixture::Process::start(
+        {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+         QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral(
+             "mount -t tmpfs -o size=1m,mode=1777 dhspace \"$1\" && exec setpriv --reuid=\"$3\" "
+             "--regid=\"$4\" --init-groups -- sh -c 'exec 3<>\"$1\" && echo holding && exec sleep 3600' "
+             "sh \"$2\""),
+         QStringLiteral("sh"), inner, file, QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name),
+         QString::number(::getgid())},
+        &error);
+    ASSERT_TRUE(namespaced) << error.toStdString();
+    ASSERT_EQ(namespaced->firstLine(), QStringLiteral("holding"));
 
     auto source = std::make_shared<ProcfsSource>();
     const auto devices = devicesOf(root);
     EXPECT_TRUE(source->pathsInsideLieOn({root}, devices));
     const HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
-    const Holder* holder = nullptr;
     const ScanResult result = scanner.scanDrive(devices, {root}, false);
-    holder = holderOf(result, child);
+    const Holder* holder = holderOf(result, namespaced->pid());
     ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, QFile::decodeName(fileBytes), true}}));
+    EXPECT_EQ(holder->holds, (QList<Hold>{{HoldKind::openFile, file, true}}));
 }

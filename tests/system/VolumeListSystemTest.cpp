@@ -5,6 +5,7 @@
 #include "Platform/Volumes/SystemVolumeFacts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
@@ -58,21 +59,26 @@ std::uint32_t deviceOfFileOn(const QString& mountPath) {
     return Platform::encodeDevice(info.st_dev);
 }
 
-// A file system mounted straight through the kernel, outside the desktop's media roots.
+// A file system root mounts straight through the kernel, outside the desktop's media roots.
 class KernelMount {
 public:
-    KernelMount(const QString& device, const QString& folder) : m_folder(QFile::encodeName(folder)) {
-        m_mounted = ::mount(QFile::encodeName(device).constData(), m_folder.constData(), "ext4", 0, nullptr) == 0;
+    KernelMount(const QString& device, const QString& folder) : m_folder(folder) {
+        const auto failure = RootFixture::run(
+            {QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("ext4"), device, folder});
+        m_mounted = !failure;
+        m_failure = failure.value_or(QString());
     }
     ~KernelMount() {
         if (m_mounted) {
-            ::umount2(m_folder.constData(), MNT_DETACH);
+            RootFixture::run({QStringLiteral("umount"), QStringLiteral("--lazy"), m_folder});
         }
     }
     bool mounted() const { return m_mounted; }
+    QString failure() const { return m_failure; }
 
 private:
-    QByteArray m_folder;
+    QString m_folder;
+    QString m_failure;
     bool m_mounted = false;
 };
 
@@ -182,8 +188,9 @@ TEST(VolumeListSystem, aReadOnlyMountIsMarkedReadOnly) {
     EXPECT_TRUE(found->volumes.first().isReadOnly);
 }
 
-TEST(VolumeListSystem, aMountOutsideTheMediaRootsIsLeftOutUnlessAnyPathIsAsked) {
+TEST(VolumeListSystem, aMountMadeAsRootOutsideTheMediaRootsIsLeftOutUnlessAnyPathIsAsked) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
     LoopDrive::Options options = withLabels({QStringLiteral("Elsewhere")});
     options.mount = false;
     auto drive = makeDrive(options);
@@ -191,7 +198,7 @@ TEST(VolumeListSystem, aMountOutsideTheMediaRootsIsLeftOutUnlessAnyPathIsAsked) 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     KernelMount mount(QStringLiteral("/dev/") + drive->blockNames().first(), folder.path());
-    ASSERT_TRUE(mount.mounted());
+    ASSERT_TRUE(mount.mounted()) << mount.failure().toStdString();
 
     EXPECT_FALSE(driveWith(VolumeList::drives(everything), folder.path()));
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -142,17 +141,7 @@ TEST(VolumeWatcherSystemTest, ALabelChangeOfAMountedDriveIsReportedUnderTheSameI
     });
     ASSERT_TRUE(spinUntil([&] { return reports.size() == 1; }));
 
-    QProcess relabel;
-    relabel.start(QStringLiteral("e2label"), {QStringLiteral("/dev/") + kernelName, newLabel});
-    ASSERT_TRUE(relabel.waitForFinished(10'000));
-    ASSERT_EQ(relabel.exitCode(), 0) << relabel.readAllStandardError().toStdString();
-    // e2label sets a mounted file system's label through the kernel, which tells udev nothing;
-    // tools that write the device (fatlabel) make udev announce a change, as this does.
-    QProcess trigger;
-    trigger.start(QStringLiteral("udevadm"), {QStringLiteral("trigger"), QStringLiteral("--action=change"), QStringLiteral("--settle"),
-                                              QStringLiteral("/dev/") + kernelName});
-    ASSERT_TRUE(trigger.waitForFinished(10'000));
-    ASSERT_EQ(trigger.exitCode(), 0) << trigger.readAllStandardError().toStdString();
+    ASSERT_EQ(drive->setLabel(0, newLabel), std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return reports.size() >= 2; }));
     EXPECT_EQ(reports.last().id, id);
     EXPECT_EQ(reports.last().name, newLabel);

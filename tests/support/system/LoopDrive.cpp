@@ -1,5 +1,7 @@
 #include "tests/support/system/LoopDrive.h"
 
+#include "tests/support/system/RootFixture.h"
+
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
@@ -146,13 +148,19 @@ std::optional<QString> LoopDrive::setUp(const Options& options) {
             return QStringLiteral("the label \"%1\" is longer than ext4's 16 bytes").arg(label);
         }
         m_labels.append(label);
-        QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-L"), label};
+        // The file system's top folder belongs to whoever makes the drive, as on a stick the
+        // user's desktop formatted; its lost+found stays root's.
+        QString extended = QStringLiteral("root_owner=%1:%2").arg(::getuid()).arg(::getgid());
         if (partitioned) {
-            arguments << QStringLiteral("-E")
-                      << QStringLiteral("offset=%1").arg(qint64(firstPartitionMiB + i * partitionMiB) * mebibyte)
-                      << m_imagePath << QString::number(partitionMiB * 1024);
-        } else {
-            arguments << m_imagePath;
+            extended +=
+                QStringLiteral(",offset=%1").arg(qint64(firstPartitionMiB + i * partitionMiB) * mebibyte);
+        }
+        QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-F"),
+                                 QStringLiteral("-L"), label,
+                                 QStringLiteral("-E"), extended,
+                                 m_imagePath};
+        if (partitioned) {
+            arguments << QString::number(partitionMiB * 1024);
         }
         if (const auto failure = run(QStringLiteral("mkfs.ext4"), arguments)) {
             return failure;
@@ -189,8 +197,10 @@ std::optional<QString> LoopDrive::setUp(const Options& options) {
     if (partitioned) {
         run(QStringLiteral("udevadm"), {QStringLiteral("settle"), QStringLiteral("--timeout=10")});
         if (!QFileInfo::exists(QStringLiteral("/sys/class/block/") + m_blockNames.first())) {
-            // Not every kernel scans a loop device's partition table on its own.
-            if (const auto failure = run(QStringLiteral("partx"), {QStringLiteral("-a"), m_devicePath})) {
+            // Not every kernel scans a loop device's partition table on its own, and only root
+            // may add the partitions then.
+            if (const auto failure =
+                    RootFixture::run({QStringLiteral("partx"), QStringLiteral("-a"), m_devicePath})) {
                 return failure;
             }
         }
@@ -244,6 +254,32 @@ std::optional<QString> LoopDrive::unmount(int index) {
         return QStringLiteral("udisks2 Unmount of %1: %2").arg(m_blockNames.at(index), reply.error().message());
     }
     m_mountPaths[index].clear();
+    return std::nullopt;
+}
+
+std::optional<QString> LoopDrive::setLabel(int index, const QString& label) {
+    QDBusInterface filesystem(udisks, blockObjectPath(index),
+                              QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                              QDBusConnection::systemBus());
+    QDBusReply<void> reply = filesystem.call(QStringLiteral("SetLabel"), label, noInteraction());
+    if (!reply.isValid()) {
+        return QStringLiteral("udisks2 SetLabel of %1: %2")
+            .arg(m_blockNames.at(index), reply.error().message());
+    }
+    m_labels[index] = label;
+    return std::nullopt;
+}
+
+std::optional<QString> LoopDrive::detach() {
+    QDBusInterface loop(udisks, m_loopObjectPath, QStringLiteral("org.freedesktop.UDisks2.Loop"),
+                        QDBusConnection::systemBus());
+    QDBusReply<void> reply = loop.call(QStringLiteral("Delete"), noInteraction());
+    if (!reply.isValid()) {
+        return QStringLiteral("udisks2 Delete of %1: %2").arg(kernelName(), reply.error().message());
+    }
+    for (QString& path : m_mountPaths) {
+        path.clear();
+    }
     return std::nullopt;
 }
 

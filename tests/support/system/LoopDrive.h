@@ -45,6 +45,11 @@ public:
     // Mounts or unmounts one file system through udisks2; gives the reason on failure.
     std::optional<QString> mount(int index);
     std::optional<QString> unmount(int index);
+    // Renames one file system through udisks2, as a desktop's disk tool does (udev then
+    // announces the change); the new label is taken as it is, without the prefix.
+    std::optional<QString> setLabel(int index, const QString& label);
+    // Detaches the loop device through udisks2 (after unmounting), as a user frees a disk image.
+    std::optional<QString> detach();
 
     static QString imageFolder();
     // The prefix every test label starts with.

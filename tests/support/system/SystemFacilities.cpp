@@ -4,13 +4,31 @@
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace SystemFacilities {
 
+namespace {
+
+// udisks2 lets the test account set up, mount and eject loop drives (a polkit rule grants it
+// what an active desktop session may do).
+bool isTestAccount() {
+    QString account = qEnvironmentVariable("DOCKHAVEN_TEST_ACCOUNT");
+    if (account.isEmpty()) {
+        account = QStringLiteral("dockhaven-test");
+    }
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr && QString::fromLocal8Bit(entry->pw_name) == account;
+}
+
+} // namespace
+
 std::optional<QString> loopDrivesMissing() {
-    if (::geteuid() != 0) {
-        return QStringLiteral("loop drives need root");
+    if (::geteuid() != 0 && !isTestAccount()) {
+        return QStringLiteral(
+            "loop drives need the test account, which scripts/test-services makes and CTest runs "
+            "system tests as, or root");
     }
     if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
         return QStringLiteral("no /dev/loop-control on this machine");

@@ -10,7 +10,7 @@
 // else the reason a test cannot run.
 namespace SystemFacilities {
 
-// Root, /dev/loop-control, and udisks2 answering on the system bus.
+// The test account (or root), /dev/loop-control, and udisks2 answering on the system bus.
 std::optional<QString> loopDrivesMissing();
 
 // DOCKHAVEN_REQUIRE_SYSTEM=1: a missing facility fails the test instead of skipping it.

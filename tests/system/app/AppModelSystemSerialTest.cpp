@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -259,18 +258,7 @@ TEST(AppModelSystem, aRenamedDriveIsListedUnderItsNewName) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return machine.listed(*loop).has_value(); }, patienceMs));
     const QString newLabel = LoopDrive::labelPrefix() + QStringLiteral("NewName");
 
-    const QString device = QStringLiteral("/dev/") + loop->blockNames().value(0);
-    QProcess relabel;
-    relabel.start(QStringLiteral("e2label"), {device, newLabel});
-    ASSERT_TRUE(relabel.waitForFinished(10'000));
-    ASSERT_EQ(relabel.exitCode(), 0) << relabel.readAllStandardError().toStdString();
-    // e2label renames a mounted file system through the kernel, which tells udev nothing; tools
-    // that write the device (fatlabel) make udev announce a change, as this does.
-    QProcess trigger;
-    trigger.start(QStringLiteral("udevadm"),
-                  {QStringLiteral("trigger"), QStringLiteral("--action=change"), QStringLiteral("--settle"), device});
-    ASSERT_TRUE(trigger.waitForFinished(10'000));
-    ASSERT_EQ(trigger.exitCode(), 0) << trigger.readAllStandardError().toStdString();
+    ASSERT_EQ(loop->setLabel(0, newLabel), std::nullopt);
 
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
