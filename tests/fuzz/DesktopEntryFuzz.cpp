@@ -1,0 +1,39 @@
+// A .desktop file: groups, localised keys, string escapes, lists and the Exec quoting.
+#include "Platform/Desktop/DesktopEntry.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto entry = Platform::DesktopEntry::parse(FuzzSupport::bytes(data, size));
+    if (!entry) {
+        return 0;
+    }
+    const QStringList locales{QStringLiteral("es_ES.UTF-8@euro"), QStringLiteral("sr@latin"),
+                              QStringLiteral("C")};
+    for (const char* key :
+         {"Name", "GenericName", "Comment", "Icon", "Exec", "TryExec", "StartupWMClass", "Type"}) {
+        const QString name = QLatin1String(key);
+        entry->rawValue(name);
+        entry->string(name);
+        entry->localeString(name, locales);
+    }
+    entry->boolean(QStringLiteral("NoDisplay"));
+    entry->boolean(QStringLiteral("Hidden"));
+    entry->list(QStringLiteral("Categories"));
+    entry->list(QStringLiteral("MimeType"));
+    entry->list(QStringLiteral("Actions"));
+    if (const auto exec = entry->string(QStringLiteral("Exec"))) {
+        if (const auto arguments = Platform::DesktopEntry::splitExec(*exec)) {
+            // Each argument quoted reads back as itself.
+            for (const QString& argument : *arguments) {
+                const auto again =
+                    Platform::DesktopEntry::splitExec(Platform::DesktopEntry::quoteExecArgument(argument));
+                if (!argument.isEmpty() && (!again || again->size() != 1 || again->first() != argument)) {
+                    std::abort();
+                }
+            }
+        }
+    }
+    return 0;
+}
