@@ -4,8 +4,35 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The entries the program writes name its own program and carry its texts: the input as that
+// path and text, written as the program writes them, reads back as itself.
+void writtenEntryReadsBack(const QString& text) {
+    if (text.contains(QChar(0))) {
+        return; // no path and no text of an entry holds a NUL
+    }
+    using Platform::DesktopEntry;
+    const QString written = QStringLiteral("[Desktop Entry]\nName=") + DesktopEntry::escapeString(text) +
+                            QStringLiteral("\nExec=") +
+                            DesktopEntry::escapeString(DesktopEntry::quoteExecArgument(text)) + u'\n';
+    const auto entry = DesktopEntry::parse(written.toUtf8());
+    if (!entry || entry->string(QStringLiteral("Name")) != text) {
+        std::abort();
+    }
+    const auto exec = entry->string(QStringLiteral("Exec"));
+    const auto arguments = exec ? DesktopEntry::splitExec(*exec) : std::nullopt;
+    if (!arguments || *arguments != QStringList{text}) {
+        std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto entry = Platform::DesktopEntry::parse(FuzzSupport::bytes(data, size));
+    const QByteArray bytes = FuzzSupport::bytes(data, size);
+    writtenEntryReadsBack(QString::fromUtf8(bytes));
+    const auto entry = Platform::DesktopEntry::parse(bytes);
     if (!entry) {
         return 0;
     }
