@@ -19,9 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check && check->drive.trimmed().isEmpty()) {
         std::abort();
     }
-    if (const auto* lookup = std::get_if<URLCommand::WhatsUsing>(&*command);
-        lookup && lookup->paths.isEmpty()) {
-        std::abort();
+    if (const auto* lookup = std::get_if<URLCommand::WhatsUsing>(&*command)) {
+        if (lookup->paths.isEmpty()) {
+            std::abort();
+        }
+        for (const QString& path : lookup->paths) {
+            if (!path.startsWith(u'/')) {
+                std::abort();
+            }
+        }
     }
     return 0;
 }
