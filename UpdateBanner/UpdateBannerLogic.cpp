@@ -68,10 +68,6 @@ UpdateBannerPlacement placement(bool hasTitleBar) {
 
 namespace {
 
-QRegularExpression pattern(const QString& text) {
-    return QRegularExpression(text, QRegularExpression::UseUnicodePropertiesOption);
-}
-
 // Space separators and tabs, not line breaks.
 bool isTrimmedBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
@@ -87,6 +83,136 @@ QString trimBlanks(const QString& line) {
     return line.mid(start, end - start);
 }
 
+// Runs of blanks (spaces, tabs, no-break spaces) made one space.
+QString collapseBlanks(const QString& line) {
+    QString out;
+    out.reserve(line.size());
+    bool inBlanks = false;
+    for (const QChar c : line) {
+        const bool blank = c == u' ' || c == u'\t' || c == QChar(0x00A0);
+        if (!blank) {
+            out += c;
+        } else if (!inBlanks) {
+            out += u' ';
+        }
+        inBlanks = blank;
+    }
+    return out;
+}
+
+bool startsWithAt(QStringView text, qsizetype at, QStringView word) {
+    return text.mid(at).startsWith(word, Qt::CaseInsensitive);
+}
+
+bool isNameCharacter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+// What a tag stands for in the plain text.
+QStringView tagText(QStringView name, bool closing) {
+    static const QStringList blocks{QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("h1"),
+                                    QStringLiteral("h2"), QStringLiteral("h3"),  QStringLiteral("h4"),
+                                    QStringLiteral("h5"), QStringLiteral("h6")};
+    static const QStringList lists{QStringLiteral("ul"), QStringLiteral("ol")};
+    if (name == u"br") {
+        return u"\n";
+    }
+    if (name == u"li") {
+        return closing ? u"\n" : u"\n\u2022 ";
+    }
+    if (blocks.contains(name) || (closing && lists.contains(name))) {
+        return u"\n";
+    }
+    return {};
+}
+
+// The markup of release notes taken out in one pass, each character looked at a bounded number
+// of times, so no document (unclosed tags, deep nesting) costs more than its length: a tag
+// becomes the line break or bullet it stands for, or nothing; a script or style element and a
+// comment go with their content, and one that is never closed takes the rest of the document
+// with it, as in a browser; CDATA markers go, their content stays. A "<" that opens no tag, or
+// has no ">" after it, is text. Character references are left for decodeEntities.
+QString stripMarkup(QStringView html) {
+    QString out;
+    out.reserve(html.size());
+    const qsizetype size = html.size();
+    // The next ">" at or after the current position, searched once for each stretch.
+    qsizetype nextClose = -1;
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = html.at(i);
+        if (c == u']' && startsWithAt(html, i, u"]]>")) {
+            i += 3;
+            continue;
+        }
+        if (c != u'<') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (startsWithAt(html, i, u"<![CDATA[")) {
+            i += 9;
+            continue;
+        }
+        if (startsWithAt(html, i, u"<!--")) {
+            const qsizetype end = html.indexOf(u"-->", i + 4);
+            i = end < 0 ? size : end + 3;
+            continue;
+        }
+        // As in HTML, only a letter, "/", "!" or "?" after the "<" opens a tag ("1 < 2" is text).
+        const QChar opener = i + 1 < size ? html.at(i + 1) : QChar();
+        const bool opensTag = opener == u'/' || opener == u'!' || opener == u'?' ||
+                              (isNameCharacter(opener) && !opener.isDigit());
+        if (!opensTag) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (nextClose <= i) {
+            nextClose = html.indexOf(u'>', i + 1);
+            if (nextClose < 0) {
+                // No tag from here on: the rest is text, apart from CDATA markers.
+                nextClose = size;
+            }
+        }
+        if (nextClose == size) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QStringView tag = html.mid(i + 1, nextClose - i - 1);
+        const bool closing = tag.startsWith(u'/');
+        qsizetype nameEnd = closing ? 1 : 0;
+        while (nameEnd < tag.size() && isNameCharacter(tag.at(nameEnd))) {
+            ++nameEnd;
+        }
+        const QString name = tag.mid(closing ? 1 : 0, nameEnd - (closing ? 1 : 0)).toString().toLower();
+        i = nextClose + 1;
+        if (!closing && (name == u"script" || name == u"style")) {
+            const QString closer = QStringLiteral("</") + name;
+            qsizetype end = i;
+            while (true) {
+                end = html.indexOf(closer, end, Qt::CaseInsensitive);
+                if (end < 0) {
+                    i = size;
+                    break;
+                }
+                const qsizetype after = end + closer.size();
+                if (after < size && isNameCharacter(html.at(after))) {
+                    end = after; // "</scripts>" does not close a script
+                    continue;
+                }
+                const qsizetype close = html.indexOf(u'>', after);
+                i = close < 0 ? size : close + 1;
+                break;
+            }
+            continue;
+        }
+        out += tagText(name, closing);
+    }
+    return out;
+}
+
 } // namespace
 
 QString notesText(const std::optional<QString>& description, const std::optional<QString>& format) {
@@ -96,27 +222,12 @@ QString notesText(const std::optional<QString>& description, const std::optional
     if (format && format->toLower() != u"html") {
         return description->trimmed();
     }
-    static const QList<std::pair<QRegularExpression, QString>> replacements = {
-        {pattern(QStringLiteral("(?i)<!\\[CDATA\\[|\\]\\]>")), QString()},
-        {pattern(QStringLiteral("(?is)<(script|style)[^>]*>.*?</\\1>")), QString()},
-        {pattern(QStringLiteral("(?i)<li[^>]*>")), QStringLiteral("\n• ")},
-        {pattern(QStringLiteral("(?i)<br\\s*/?>")), QStringLiteral("\n")},
-        {pattern(QStringLiteral("(?i)</(p|li|ul|ol|h[1-6]|div)>")), QStringLiteral("\n")},
-        {pattern(QStringLiteral("(?i)<(p|h[1-6]|div)[^>]*>")), QStringLiteral("\n")},
-        {pattern(QStringLiteral("<[^>]+>")), QString()},
-    };
-    QString text = *description;
-    for (const auto& [expression, replacement] : replacements) {
-        text.replace(expression, replacement);
-    }
-    text = decodeEntities(text);
-    static const QRegularExpression blanks = pattern(QStringLiteral("[ \\t\\x{00A0}]+"));
+    const QString text = decodeEntities(stripMarkup(*description));
     QStringList lines;
-    for (QString line : text.split(u'\n')) {
-        line.replace(blanks, QStringLiteral(" "));
-        line = trimBlanks(line);
-        if (!line.isEmpty()) {
-            lines << line;
+    for (const QString& line : text.split(u'\n')) {
+        const QString trimmed = trimBlanks(collapseBlanks(line));
+        if (!trimmed.isEmpty()) {
+            lines << trimmed;
         }
     }
     return lines.join(u'\n');

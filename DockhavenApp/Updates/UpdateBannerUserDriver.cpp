@@ -1,5 +1,6 @@
 #include "DockhavenApp/Updates/UpdateBannerUserDriver.h"
 
+#include "Platform/Async/Async.h"
 #include "UpdateBanner/UpdateBannerHost.h"
 
 #include <QCoreApplication>
@@ -15,12 +16,12 @@ UpdateBannerUserDriver::UpdateBannerUserDriver(SoftwareUpdate::UserDriver& stand
     : standard_(standard), banner_(banner), currentVersion_(std::move(currentVersion)) {}
 
 UpdateBannerOffer UpdateBannerUserDriver::makeOffer(const SoftwareUpdate::UpdateItem& item,
-                                                    const SoftwareUpdate::UpdateState& state) const {
+                                                    const SoftwareUpdate::UpdateState& state, QString notes) const {
     UpdateBannerOffer offer;
     offer.appName = banner_.appDisplayName();
     offer.version = item.displayVersion;
     offer.currentVersion = currentVersion_;
-    offer.notes = UpdateBannerLogic::notesText(item.itemDescription, item.descriptionFormat);
+    offer.notes = std::move(notes);
     offer.notesURL = item.releaseNotesURL ? item.releaseNotesURL : item.fullReleaseNotesURL;
     offer.stage = state.stage == 1   ? UpdateBannerStage::downloaded
                   : state.stage == 2 ? UpdateBannerStage::installing
@@ -35,6 +36,7 @@ void UpdateBannerUserDriver::showUpdateFound(const SoftwareUpdate::UpdateItem& i
     const bool hasWindow = !banner_.attachesToWindows || banner_.host().bestWindow() != nullptr;
     const auto route =
         UpdateBannerLogic::route(state.userInitiated, item.critical, item.informationOnly, banner_.isEnabled, hasWindow);
+    const std::uint64_t offer = ++offersStarted_;
     if (route == UpdateBannerRoute::standard) {
         if (!state.userInitiated) {
             banner_.setDockBadge();
@@ -42,9 +44,25 @@ void UpdateBannerUserDriver::showUpdateFound(const SoftwareUpdate::UpdateItem& i
         standard_.showUpdateFound(item, state, reply);
         return;
     }
+    // The notes may be a megabyte of HTML: they are converted on a worker, and the bar shows
+    // once they are, unless a newer update or a dismissal came in between.
+    Platform::Async::run(
+        this,
+        [description = item.itemDescription, format = item.descriptionFormat] {
+            return UpdateBannerLogic::notesText(description, format);
+        },
+        [this, offer, item, state, reply](QString notes) {
+            if (offer == offersStarted_) {
+                offerInBar(item, state, reply, std::move(notes));
+            }
+        });
+}
+
+void UpdateBannerUserDriver::offerInBar(const SoftwareUpdate::UpdateItem& item, const SoftwareUpdate::UpdateState& state,
+                                        const SoftwareUpdate::ChoiceReply& reply, QString notes) {
     held_ = Held{item, state, reply};
     QPointer<UpdateBannerUserDriver> self(this);
-    banner_.show(makeOffer(item, state), [self](UpdateBannerChoice choice) {
+    banner_.show(makeOffer(item, state, std::move(notes)), [self](UpdateBannerChoice choice) {
         if (self) {
             self->resolve(choice);
         }
@@ -89,6 +107,7 @@ void UpdateBannerUserDriver::showUpdateInFocus() {
 
 void UpdateBannerUserDriver::dismissUpdateInstallation() {
     assertMainThread();
+    ++offersStarted_;
     if (held_) {
         held_.reset();
         banner_.setOffer(std::nullopt);

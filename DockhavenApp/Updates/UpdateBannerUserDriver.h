@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRectF>
 
+#include <cstdint>
 #include <optional>
 
 // The update framework's user driver that offers a found update in the update bar when that
@@ -22,7 +23,9 @@ public:
     const std::optional<QRectF>& installFrame() const { return installFrame_; }
     bool holdsUpdate() const { return held_.has_value(); }
 
-    UpdateBannerOffer makeOffer(const SoftwareUpdate::UpdateItem& item, const SoftwareUpdate::UpdateState& state) const;
+    // `notes`: the item's release notes as plain text.
+    UpdateBannerOffer makeOffer(const SoftwareUpdate::UpdateItem& item, const SoftwareUpdate::UpdateState& state,
+                                QString notes) const;
     void resolve(UpdateBannerChoice choice);
 
     void showUpdateFound(const SoftwareUpdate::UpdateItem& item, const SoftwareUpdate::UpdateState& state,
@@ -51,6 +54,8 @@ private:
         SoftwareUpdate::UpdateState state;
         SoftwareUpdate::ChoiceReply reply;
     };
+    void offerInBar(const SoftwareUpdate::UpdateItem& item, const SoftwareUpdate::UpdateState& state,
+                    const SoftwareUpdate::ChoiceReply& reply, QString notes);
     void centre();
 
     SoftwareUpdate::UserDriver& standard_;
@@ -58,4 +63,7 @@ private:
     QString currentVersion_;
     std::optional<QRectF> installFrame_;
     std::optional<Held> held_;
+    // Counts found updates and dismissals; an offer whose notes were still being converted
+    // when the count moved on is dropped.
+    std::uint64_t offersStarted_ = 0;
 };

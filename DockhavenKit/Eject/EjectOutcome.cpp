@@ -9,6 +9,9 @@ QString hex(std::int32_t status) {
 template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers without class template argument deduction for aggregates (clang
+// before 17, which builds the fuzz targets).
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 

@@ -14,8 +14,7 @@
 
 namespace {
 
-void writeString(QByteArray& out, const QString& text) {
-    out += '"';
+void writeUtf8(QByteArray& out, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
@@ -38,6 +37,26 @@ void writeString(QByteArray& out, const QString& text) {
             }
         }
     }
+}
+
+// A surrogate without its partner (which a "\ud800" escape in a file read earlier gives) has no
+// UTF-8 form: it is written as the escape it was read from, so the text reads back unchanged.
+void writeString(QByteArray& out, const QString& text) {
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            writeUtf8(out, QStringView(text).mid(start, i - start));
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c.unicode()));
+            out += escaped;
+            start = i + 1;
+        }
+    }
+    writeUtf8(out, QStringView(text).mid(start));
     out += '"';
 }
 

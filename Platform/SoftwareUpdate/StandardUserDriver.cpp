@@ -1,5 +1,7 @@
 #include "Platform/SoftwareUpdate/StandardUserDriver.h"
 
+#include "Platform/Async/Async.h"
+
 #include "Platform/Desktop/WindowBundle.h"
 
 #include <QCloseEvent>
@@ -18,6 +20,9 @@
 namespace SoftwareUpdate {
 
 namespace {
+
+// The notes view's count of conversions asked for; only the newest one's result is shown.
+constexpr const char* notesRequestProperty = "dockhavenNotesRequest";
 
 QString updateText(const char* text) { return QCoreApplication::translate("SoftwareUpdate", text); }
 
@@ -110,14 +115,14 @@ void StandardUserDriver::showUpdateFound(const UpdateItem& item, const UpdateSta
     text += item.informationOnly ? updateText("This copy is updated where it was installed; the release page tells more.")
                                  : updateText("Would you like to install it now?");
     layout->addWidget(plainLabel(text, window));
-    const QString notes = notesText_ ? notesText_(item.itemDescription, item.descriptionFormat)
-                                     : item.itemDescription.value_or(QString()).trimmed();
     notes_ = new QPlainTextEdit(window);
     notes_->setReadOnly(true);
-    notes_->setPlainText(notes);
     notes_->setAccessibleName(updateText("Release notes"));
-    notes_->setVisible(!notes.isEmpty());
+    notes_->setVisible(false);
     layout->addWidget(notes_);
+    showNotes([convert = notesText_, description = item.itemDescription, format = item.descriptionFormat] {
+        return convert ? convert(description, format) : description.value_or(QString()).trimmed();
+    });
 
     auto* buttons = new QDialogButtonBox(window);
     auto* skip = buttons->addButton(buttonTitle(updateText("Skip This Version")), QDialogButtonBox::RejectRole);
@@ -139,7 +144,8 @@ void StandardUserDriver::showUpdateFound(const UpdateItem& item, const UpdateSta
     QObject::connect(later, &QPushButton::clicked, window, [answer] { answer(UpdateChoice::dismiss); });
     QObject::connect(install, &QPushButton::clicked, window, [answer] { answer(UpdateChoice::install); });
     window->closedByUser = [reply] { reply(UpdateChoice::dismiss); };
-    window->resize(520, notes.isEmpty() ? 160 : 380);
+    // Sized for notes when the item has any; they arrive once converted.
+    window->resize(520, item.itemDescription.value_or(QString()).trimmed().isEmpty() ? 160 : 380);
     window->show();
     window->raise();
     window->activateWindow();
@@ -190,10 +196,25 @@ void StandardUserDriver::showUpdateReleaseNotes(const QByteArray& data) {
     if (!found_ || !notes_) {
         return;
     }
-    const QString notes = notesText_ ? notesText_(QString::fromUtf8(data), std::nullopt)
-                                     : QString::fromUtf8(data).trimmed();
-    notes_->setPlainText(notes);
-    notes_->setVisible(!notes.isEmpty());
+    showNotes([convert = notesText_, data] {
+        const QString notes = QString::fromUtf8(data);
+        return convert ? convert(notes, std::nullopt) : notes.trimmed();
+    });
+}
+
+void StandardUserDriver::showNotes(std::function<QString()> convert) {
+    // Notes may be a megabyte of HTML, so they are converted on a worker; they go into the
+    // notes view that asked for them, unless that view was closed in the meantime or asked for
+    // newer notes since (the linked notes that replace an item's own).
+    QPlainTextEdit* view = notes_;
+    const qulonglong request = view->property(notesRequestProperty).toULongLong() + 1;
+    view->setProperty(notesRequestProperty, request);
+    Platform::Async::run(view, std::move(convert), [view, request](const QString& notes) {
+        if (view->property(notesRequestProperty).toULongLong() == request) {
+            view->setPlainText(notes);
+            view->setVisible(!notes.isEmpty());
+        }
+    });
 }
 
 void StandardUserDriver::showUpdateReleaseNotesFailedToDownload(const UpdateError& error) {

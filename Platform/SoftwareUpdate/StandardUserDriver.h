@@ -48,6 +48,8 @@ public:
 
 private:
     void closeFoundWindow();
+    // Fills the found window's notes view with what `convert` gives, computed off the main thread.
+    void showNotes(std::function<QString()> convert);
     void closeMessage();
     // The one window that follows a session's progress; made on first use.
     void showStatus(const QString& text, int maximum, const QString& buttonTitle, std::function<void()> button);

@@ -164,9 +164,50 @@ TEST(UpdateBannerLogic, NotesBecomePlainText) {
         {"named", QStringLiteral("&ldquo;Hi&rdquo; &ndash; &hellip;&rsquo;&apos;&#39;&quot;"), std::nullopt,
          QStringLiteral("“Hi” – …’''\"")},
         {"unicode blanks", QStringLiteral("<p>\u2003a\u00A0\u00A0b\t</p>"), std::nullopt, QStringLiteral("a b")},
+        {"comment with tags inside", QStringLiteral("a<!-- <p>x</p> -->b"), std::nullopt, QStringLiteral("ab")},
+        {"unclosed comment takes the rest", QStringLiteral("a<!-- <p>x</p>"), std::nullopt, QStringLiteral("a")},
+        {"unclosed script takes the rest", QStringLiteral("a<script>b</scrip"), std::nullopt, QStringLiteral("a")},
+        {"a longer name does not close a script", QStringLiteral("a<script>x</scripts>y</script >b"), std::nullopt,
+         QStringLiteral("ab")},
+        {"a name that starts like one is another", QStringLiteral("<link rel=x><pre>a</pre><lib>b"), std::nullopt,
+         QStringLiteral("ab")},
+        {"block tags with blanks and attributes", QStringLiteral("a</p >b<br class=x>c<H2 id=t>d"), std::nullopt,
+         QStringLiteral("a\nb\nc\nd")},
+        {"a bracket that opens no tag is text", QStringLiteral("1 < 2 <> 3 <4 and <"), std::nullopt,
+         QStringLiteral("1 < 2 <> 3 <4 and <")},
+        {"tags inside a tag end at the first bracket", QStringLiteral("a<b <i>c>d"), std::nullopt, QStringLiteral("ac>d")},
+        {"cdata around markup and a stray end", QStringLiteral("]]>a<![cdata[<b>b</b>"), std::nullopt, QStringLiteral("ab")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Logic::notesText(c.description, c.format), c.expected) << c.what;
+    }
+}
+
+// The feed allows a mebibyte of notes; the shapes that make a backtracking pattern slow read in
+// one pass and come out as a browser would show them.
+TEST(UpdateBannerLogic, NotesOfAMebibyteInTheWorstShapesConvert) {
+    const qsizetype mebibyte = 1 << 20;
+    const auto repeated = [&](const QString& piece) { return piece.repeated(mebibyte / piece.size()); };
+    struct Case {
+        const char* what;
+        QString description;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"unclosed script tags", QStringLiteral("a") + repeated(QStringLiteral("<script>")), QStringLiteral("a")},
+        {"unclosed style tags", QStringLiteral("a") + repeated(QStringLiteral("<style x")) + QStringLiteral(">b"),
+         QStringLiteral("a")},
+        {"unclosed comments", QStringLiteral("a") + repeated(QStringLiteral("<!--")), QStringLiteral("a")},
+        {"brackets that never close", repeated(QStringLiteral("<script")), repeated(QStringLiteral("<script"))},
+        {"list items that never close", repeated(QStringLiteral("<li")), repeated(QStringLiteral("<li"))},
+        {"deep nesting", repeated(QStringLiteral("<div><ul><li>")) + QStringLiteral("x") + repeated(QStringLiteral("</li></ul></div>")),
+         QStringLiteral("•\n").repeated(mebibyte / 13 - 1) + QStringLiteral("• x")},
+        {"closed scripts one after another", repeated(QStringLiteral("<script>x</script>")) + QStringLiteral("end"),
+         QStringLiteral("end")},
+        {"character references that never end", repeated(QStringLiteral("&#x")), repeated(QStringLiteral("&#x"))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Logic::notesText(c.description, std::nullopt), c.expected) << c.what;
     }
 }
 

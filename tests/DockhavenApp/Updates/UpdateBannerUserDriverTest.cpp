@@ -1,6 +1,7 @@
 #include "DockhavenApp/Updates/UpdateBannerController.h"
 #include "DockhavenApp/Updates/UpdateBannerUserDriver.h"
 
+#include "Platform/Async/Async.h"
 #include "Platform/Desktop/WindowBundle.h"
 #include "Platform/SoftwareUpdate/NetworkTransport.h"
 #include "UpdateBanner/UpdateBannerHost.h"
@@ -26,6 +27,12 @@ using namespace SoftwareUpdate;
 using UpdateFixtures::RecordingDriver;
 
 namespace {
+
+// Lets the notes conversions end and their results reach the bar.
+void applyWorkersResults() {
+    ASSERT_TRUE(Platform::Async::waitForWorkers(10));
+    QApplication::processEvents();
+}
 
 UpdateItem item() {
     UpdateItem i;
@@ -89,6 +96,7 @@ TEST_F(UpdateBannerUserDriverTest, RoutesAFoundUpdate) {
         i.critical = c.critical;
         i.informationOnly = c.informationOnly;
         driver.showUpdateFound(i, UpdateState{c.userInitiated, 0}, recordingReply());
+        applyWorkersResults();
         EXPECT_EQ(banner.offer().has_value(), c.toBar) << c.what;
         EXPECT_EQ(driver.holdsUpdate(), c.toBar) << c.what;
         EXPECT_EQ(standard.calls.contains(u"found"), !c.toBar) << c.what;
@@ -107,17 +115,45 @@ TEST_F(UpdateBannerUserDriverTest, MakesTheOfferFromTheItem) {
     };
     for (const Case& c : {Case{0, UpdateBannerStage::notDownloaded}, Case{1, UpdateBannerStage::downloaded},
                           Case{2, UpdateBannerStage::installing}, Case{7, UpdateBannerStage::notDownloaded}}) {
-        const auto offer = driver.makeOffer(item(), UpdateState{false, c.stage});
+        const auto offer = driver.makeOffer(item(), UpdateState{false, c.stage}, QStringLiteral("notes"));
         EXPECT_EQ(offer.stage, c.expected);
         EXPECT_EQ(offer.appName, u"Dockhaven");
         EXPECT_EQ(offer.version, u"1.2");
         EXPECT_EQ(offer.currentVersion, u"1.0");
-        EXPECT_EQ(offer.notes, u"• Faster & smaller");
+        EXPECT_EQ(offer.notes, u"notes");
         EXPECT_EQ(offer.notesURL, QUrl(QStringLiteral("https://example.org/all")));
     }
     UpdateItem both = item();
     both.releaseNotesURL = QUrl(QStringLiteral("https://example.org/1.2"));
-    EXPECT_EQ(driver.makeOffer(both, {}).notesURL, QUrl(QStringLiteral("https://example.org/1.2")));
+    EXPECT_EQ(driver.makeOffer(both, {}, QString()).notesURL, QUrl(QStringLiteral("https://example.org/1.2")));
+}
+
+// The notes are converted off the main thread; the bar shows once they are, unless the update
+// was dismissed or a newer one found in the meantime.
+TEST_F(UpdateBannerUserDriverTest, OffersTheConvertedNotesInTheBarOnceTheyAreReady) {
+    auto window = appWindow();
+    driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+    applyWorkersResults();
+    ASSERT_TRUE(banner.offer());
+    EXPECT_EQ(banner.offer()->notes, u"• Faster & smaller");
+    EXPECT_TRUE(driver.holdsUpdate());
+    driver.dismissUpdateInstallation();
+
+    driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+    driver.dismissUpdateInstallation();
+    applyWorkersResults();
+    EXPECT_FALSE(banner.offer());
+    EXPECT_FALSE(driver.holdsUpdate());
+
+    UpdateItem newer = item();
+    newer.displayVersion = QStringLiteral("1.3");
+    driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+    driver.showUpdateFound(newer, UpdateState{}, recordingReply());
+    applyWorkersResults();
+    ASSERT_TRUE(banner.offer());
+    EXPECT_EQ(banner.offer()->version, u"1.3");
+    driver.dismissUpdateInstallation();
+    EXPECT_TRUE(replies.isEmpty());
 }
 
 TEST_F(UpdateBannerUserDriverTest, AnswersFromTheBarReachTheFramework) {
@@ -128,6 +164,7 @@ TEST_F(UpdateBannerUserDriverTest, AnswersFromTheBarReachTheFramework) {
     for (const auto& [answer, expected] : cases) {
         replies.clear();
         driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+        applyWorkersResults();
         ASSERT_EQ(banner.host().window(), window.get());
         banner.choose(answer);
         EXPECT_EQ(replies, QList<UpdateChoice>{expected});
@@ -141,6 +178,7 @@ TEST_F(UpdateBannerUserDriverTest, CentresTheFrameworksWindowsAfterAnInstallFrom
     auto window = appWindow();
     window->move(100, 50);
     driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+    applyWorkersResults();
     banner.choose(UpdateBannerChoice::install);
     ASSERT_TRUE(driver.installFrame());
     QDialog progress;
@@ -157,6 +195,7 @@ TEST_F(UpdateBannerUserDriverTest, CentresTheFrameworksWindowsAfterAnInstallFrom
 TEST_F(UpdateBannerUserDriverTest, BringingIntoFocusMovesTheUpdateToTheStandardWindow) {
     auto window = appWindow();
     driver.showUpdateFound(item(), UpdateState{}, recordingReply());
+    applyWorkersResults();
     driver.showUpdateInFocus();
     EXPECT_FALSE(banner.offer());
     EXPECT_EQ(standard.calls, (QStringList{QStringLiteral("found"), QStringLiteral("focus")}));
@@ -168,9 +207,11 @@ TEST_F(UpdateBannerUserDriverTest, ANewFoundUpdateReplacesTheHeldOneWhoseReplyIs
     auto window = appWindow();
     QList<UpdateChoice> first;
     driver.showUpdateFound(item(), UpdateState{}, ChoiceReply([&](UpdateChoice c) { first.append(c); }));
+    applyWorkersResults();
     UpdateItem newer = item();
     newer.displayVersion = QStringLiteral("1.3");
     driver.showUpdateFound(newer, UpdateState{}, recordingReply());
+    applyWorkersResults();
     EXPECT_EQ(banner.offer()->version, u"1.3");
     banner.choose(UpdateBannerChoice::later);
     EXPECT_TRUE(first.isEmpty());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -32,6 +33,33 @@ TEST(JsonWriter, prettyLayoutSortsKeysAndEscapesSlashes) {
               "}");
     EXPECT_EQ(JsonWriter::compact(top).toStdString(),
               "{\"a\":[],\"e\":\"é\\u0001\",\"m\":1.5,\"z\":[{\"kind\":3,\"name\":\"a\\/b \\\"q\\\"\\n\"},true]}");
+}
+
+// Whatever a file read earlier held comes back from the writer as it was read, also a
+// surrogate without its partner (a "\\ud800" escape), which has no UTF-8 form.
+TEST(JsonWriter, writesEveryTextSoThatItReadsBackUnchanged) {
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"a pair", QString::fromUtf16(u"a\U0001F600b")},
+        {"a lone high surrogate", QString(QChar(0xD800)) + QChar(u'x')},
+        {"a lone low surrogate at the end", QStringLiteral("x") + QChar(0xDC00)},
+        {"a pair in the wrong order", QString(QChar(0xDC00)) + QChar(0xD800)},
+        {"two high surrogates before a low one", QString(QChar(0xD800)) + QChar(0xD801) + QChar(0xDC01)},
+        {"control characters and slashes", QStringLiteral("\u0001/\\\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject object{{c.text, QJsonArray{c.text}}};
+        for (const QByteArray& written : {JsonWriter::compact(object), JsonWriter::pretty(object)}) {
+            QJsonParseError error{};
+            const QJsonDocument read = QJsonDocument::fromJson(written, &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << written.toStdString();
+            EXPECT_EQ(read.object(), object) << written.toStdString();
+        }
+    }
+    EXPECT_EQ(JsonWriter::compact(QJsonArray{QString(QChar(0xD83D)) + QString::fromUtf8("é")}).toStdString(), "[\"\\ud83dé\"]");
 }
 
 TEST(IsoDate, parsesOnlyWholeSecondInternetDates) {

@@ -1,5 +1,6 @@
 #include "Platform/SoftwareUpdate/StandardUserDriver.h"
 
+#include "Platform/Async/Async.h"
 #include "Platform/Desktop/WindowBundle.h"
 
 #include <QApplication>
@@ -7,8 +8,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace SoftwareUpdate;
 
@@ -22,6 +26,12 @@ QList<QWidget*> updaterWindows() {
         }
     }
     return windows;
+}
+
+// Lets the notes conversions end and their results reach the window.
+void applyWorkersResults() {
+    ASSERT_TRUE(Platform::Async::waitForWorkers(10));
+    QApplication::processEvents();
 }
 
 QPushButton* button(QWidget* window, const QString& text) {
@@ -56,6 +66,7 @@ TEST(StandardUserDriver, OffersAFoundUpdateInAMarkedWindowWithPlainNotes) {
     driver.showUpdateFound(itemWithNotes(), UpdateState{true, 0}, ChoiceReply([&](UpdateChoice c) { answer = c; }));
     const auto windows = updaterWindows();
     ASSERT_EQ(windows.size(), 1);
+    applyWorkersResults();
     EXPECT_EQ(windows.first()->findChild<QPlainTextEdit*>()->toPlainText(), u"converted: <b>bold</b>");
     bool sawText = false;
     for (auto* label : windows.first()->findChildren<QLabel*>()) {
@@ -68,6 +79,38 @@ TEST(StandardUserDriver, OffersAFoundUpdateInAMarkedWindowWithPlainNotes) {
     EXPECT_EQ(answer, UpdateChoice::skip);
     QApplication::processEvents();
     EXPECT_TRUE(updaterWindows().isEmpty());
+}
+
+// The item's own notes are converted off the main thread; linked notes fetched meanwhile are
+// newer and stay, even when the item's conversion ends after theirs.
+TEST(StandardUserDriver, LinkedNotesReplaceTheItemsOwnWhicheverConversionEndsFirst) {
+    QThreadPool& pool = Platform::Async::pool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(threads, 2));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StandardUserDriver driver(dockhaven(), [released](const std::optional<QString>& d, const std::optional<QString>&) {
+        if (d == u"<b>bold</b>") {
+            released.wait_for(std::chrono::seconds(10));
+        }
+        return QStringLiteral("converted: ") + d.value_or(QString());
+    });
+    driver.showUpdateFound(itemWithNotes(), UpdateState{}, ChoiceReply([](UpdateChoice) {}));
+    auto* notes = updaterWindows().first()->findChild<QPlainTextEdit*>();
+    EXPECT_FALSE(notes->isVisible());
+    driver.showUpdateReleaseNotes("linked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notes->toPlainText() == u"converted: linked"; }, 10000));
+    release.set_value();
+    applyWorkersResults();
+    EXPECT_EQ(notes->toPlainText(), u"converted: linked");
+    EXPECT_TRUE(notes->isVisible());
+
+    // A window closed before its notes are converted is left alone.
+    driver.showUpdateFound(itemWithNotes(), UpdateState{}, ChoiceReply([](UpdateChoice) {}));
+    driver.dismissUpdateInstallation();
+    applyWorkersResults();
+    EXPECT_TRUE(updaterWindows().isEmpty());
+    pool.setMaxThreadCount(threads);
 }
 
 TEST(StandardUserDriver, ClosingTheWindowByHandPutsTheUpdateOffButDismissingAnswersNothing) {
