@@ -7,6 +7,7 @@
 #include "DockhavenApp/Panel/PanelCards.h"
 #include "DockhavenApp/Shell/WindowOpening.h"
 #include "DockhavenApp/Updates/Updater.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/Symbols.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,63 +49,91 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-// Sized to its content up to the panel's limit, then scrolling.
+// As tall as its content at the width it has, up to the panel's limit, then scrolling. A scroll
+// area keeps the size hint it had when its content grows or shrinks (a card that fills in once
+// its check is done), so it asks its own layout again whenever the content's layout changes.
 class DrivesScroll final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
+    bool hasHeightForWidth() const override { return widget() != nullptr; }
+    int heightForWidth(int width) const override {
+        return std::min(contentHeight(width), menuPanelDrivesMaxHeight);
+    }
     QSize sizeHint() const override {
         QSize hint = QScrollArea::sizeHint();
-        if (widget() != nullptr) {
-            const int content = widget()->sizeHint().height() + 2 * frameWidth();
-            hint.setHeight(std::min(content, menuPanelDrivesMaxHeight));
-        }
+        hint.setHeight(heightForWidth(menuPanelWidth - 28));
         return hint;
     }
-    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 80)}; }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    int contentHeight(int width) const {
+        const QWidget* content = widget();
+        if (content == nullptr) {
+            return 0;
+        }
+        const int inner = std::max(0, width - 2 * frameWidth());
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
+        return height + 2 * frameWidth();
+    }
 };
 
-// One running rule job: what it does now, Stop during the copy, and the copy's progress.
+// One running rule job: what it does now, Stop during the copy, and the copy's progress. It is
+// updated in place, so a press on Stop and its release land on the same button while progress
+// arrives.
 class RuleJobLine final : public QFrame {
 public:
-    RuleJobLine(const RuleJobLineShown& shown, DriveRulesController* rules, QWidget* parent) : QFrame(parent) {
+    RuleJobLine(const QString& volumeId, DriveRulesController* rules, QWidget* parent) : QFrame(parent) {
         setObjectName(QStringLiteral("ruleJob"));
         auto* layout = new QVBoxLayout(this);
         layout->setSpacing(4);
         layout->setContentsMargins(10, 10, 10, 10);
         auto* top = new QHBoxLayout;
-        auto* text = new QLabel(shown.text, this);
-        text->setTextFormat(Qt::PlainText);
-        text->setFont(scaled(text->font(), 0.95));
-        text->setMinimumWidth(0);
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        top->addWidget(text, 1);
-        if (shown.stop) {
-            auto* stop = linkButton(Localized::text("Stop"), this);
-            const QString id = shown.volumeId;
-            const QPointer<DriveRulesController> controller(rules);
-            connect(stop, &QPushButton::clicked, this, [controller, id] {
-                if (controller) {
-                    controller->stopJob(id);
-                }
-            });
-            top->addWidget(stop);
-        }
+        text_ = new OneLineLabel(QString(), Qt::ElideRight, this);
+        text_->setFont(scaled(text_->font(), 0.95));
+        text_->setObjectName(QStringLiteral("jobText"));
+        top->addWidget(text_, 1);
+        stop_ = linkButton(Localized::text("Stop"), this);
+        const QPointer<DriveRulesController> controller(rules);
+        connect(stop_, &QPushButton::clicked, this, [controller, volumeId] {
+            if (controller) {
+                controller->stopJob(volumeId);
+            }
+        });
+        top->addWidget(stop_);
         layout->addLayout(top);
+        bar_ = new QProgressBar(this);
+        bar_->setRange(0, 1000);
+        bar_->setTextVisible(false);
+        bar_->setAccessibleName(Localized::text("Copy progress"));
+        layout->addWidget(bar_);
+        line_ = new OneLineLabel(QString(), Qt::ElideMiddle, this);
+        line_->setFont(scaled(line_->font(), 0.85));
+        line_->setObjectName(QStringLiteral("jobLine"));
+        makeSecondary(line_);
+        layout->addWidget(line_);
+    }
+
+    void set(const RuleJobLineShown& shown) {
+        text_->setText(shown.text);
+        text_->setAccessibleName(shown.text);
+        stop_->setVisible(shown.stop);
+        bar_->setVisible(shown.progress.has_value());
+        line_->setVisible(shown.progress.has_value());
         if (shown.progress) {
-            auto* bar = new QProgressBar(this);
-            bar->setRange(0, 1000);
-            bar->setValue(static_cast<int>(std::clamp(*shown.progress, 0.0, 1.0) * 1000));
-            bar->setTextVisible(false);
-            bar->setAccessibleName(Localized::text("Copy progress"));
-            bar->setAccessibleDescription(shown.progressLine);
-            layout->addWidget(bar);
-            auto* line = new QLabel(this);
-            line->setTextFormat(Qt::PlainText);
-            line->setFont(scaled(line->font(), 0.85));
-            makeSecondary(line);
-            line->setText(line->fontMetrics().elidedText(shown.progressLine, Qt::ElideMiddle, menuPanelWidth - 48));
-            line->setToolTip(shown.progressLine.toHtmlEscaped());
-            layout->addWidget(line);
+            bar_->setValue(static_cast<int>(std::clamp(*shown.progress, 0.0, 1.0) * 1000));
+            bar_->setAccessibleDescription(shown.progressLine);
+            line_->setText(shown.progressLine);
+            line_->setAccessibleName(shown.progressLine);
+            line_->setToolTip(shown.progressLine.toHtmlEscaped());
         }
     }
 
@@ -118,6 +148,12 @@ protected:
         painter.fillPath(path, fill);
         QFrame::paintEvent(event);
     }
+
+private:
+    OneLineLabel* text_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    OneLineLabel* line_ = nullptr;
 };
 
 } // namespace
@@ -338,21 +374,40 @@ void MenuPanel::rebuildCards() {
 }
 
 void MenuPanel::rebuildJobs(const QList<RuleJobLineShown>& jobs) {
-    if (jobs == jobLines_ && jobsLayout_->count() == jobs.size()) {
+    if (jobs == jobLines_) {
         return;
     }
     jobLines_ = jobs;
-    while (QLayoutItem* item = jobsLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // Each job keeps its line while it runs; lines of jobs that ended go.
+    QSet<QString> kept;
     for (const RuleJobLineShown& line : jobs) {
-        auto* jobLine = new RuleJobLine(line, model_.rules(), jobsBox_);
-        jobsLayout_->addWidget(jobLine);
-        jobLine->show();
+        kept.insert(line.volumeId);
+    }
+    for (auto it = jobWidgets_.begin(); it != jobWidgets_.end();) {
+        if (!kept.contains(it.key()) || it.value() == nullptr) {
+            if (it.value() != nullptr) {
+                jobsLayout_->removeWidget(it.value());
+                it.value()->hide();
+                it.value()->deleteLater();
+            }
+            it = jobWidgets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (qsizetype index = 0; index < jobs.size(); ++index) {
+        const RuleJobLineShown& line = jobs.at(index);
+        auto* jobLine = static_cast<RuleJobLine*>(jobWidgets_.value(line.volumeId).data());
+        if (jobLine == nullptr) {
+            jobLine = new RuleJobLine(line.volumeId, model_.rules(), jobsBox_);
+            jobWidgets_.insert(line.volumeId, jobLine);
+        }
+        jobLine->set(line);
+        if (jobsLayout_->indexOf(jobLine) != index) {
+            jobsLayout_->removeWidget(jobLine);
+            jobsLayout_->insertWidget(static_cast<int>(index), jobLine);
+        }
+        jobLine->setVisible(true);
     }
     jobsBox_->setVisible(!jobs.isEmpty());
 }

@@ -87,6 +87,8 @@ private:
     QWidget* jobsBox_ = nullptr;
     QVBoxLayout* jobsLayout_ = nullptr;
     QList<RuleJobLineShown> jobLines_;
+    // The line of each running job, by volume id.
+    QHash<QString, QPointer<QWidget>> jobWidgets_;
     QPushButton* rulesLink_ = nullptr;
     QToolButton* moreButton_ = nullptr;
     QMenu* more_ = nullptr;

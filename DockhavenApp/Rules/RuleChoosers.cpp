@@ -1,5 +1,6 @@
 #include "DockhavenApp/Rules/RuleChoosers.h"
 
+#include "DockhavenApp/Views/Alerts.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Desktop/AppEntries.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -162,15 +162,11 @@ std::optional<QString> DialogRuleChoosers::chooseApp(QWidget* parent, const QStr
 
 bool DialogRuleChoosers::confirmForget(QWidget* parent, const QString& title, const QString& message,
                                        const QString& cancelTitle, const QString& forgetTitle) {
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(title);
-    box.setInformativeText(message);
-    QPushButton* cancel = box.addButton(cancelTitle, QMessageBox::RejectRole);
-    QPushButton* forget = box.addButton(forgetTitle, QMessageBox::DestructiveRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == forget;
+    // The app's one question dialog, so Cancel and the answer stand where every question has them.
+    AlertDescription look;
+    look.style = AlertDescription::Style::warning;
+    look.message = title;
+    look.informative = message;
+    look.buttons = {AlertButton{cancelTitle, true, false, true}, AlertButton{forgetTitle, false, true, false}};
+    return DialogAlertPresenter().present(look, parent).button == 1;
 }

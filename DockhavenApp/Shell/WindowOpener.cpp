@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -25,7 +26,29 @@ QWidget* placeholder(const QString& windowId) {
     return label;
 }
 
+// A window the user does not resize offers no Maximize either.
+constexpr Qt::WindowFlags fixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                             Qt::WindowCloseButtonHint;
+
 } // namespace
+
+QSize fittedWindowSize(QWidget* window, QSize least, const QRect& available) {
+    QSize size = least;
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+        size = size.expandedTo(layout->totalMinimumSize());
+        if (layout->hasHeightForWidth()) {
+            size.setHeight(std::max(size.height(), layout->totalHeightForWidth(size.width())));
+        } else {
+            size.setHeight(std::max(size.height(), layout->totalSizeHint().height()));
+        }
+    }
+    if (available.isValid()) {
+        size = size.boundedTo(available.size());
+    }
+    return size;
+}
 
 WindowLayout windowLayout(const QString& windowId) {
     if (windowId == QLatin1String("welcome")) {
@@ -95,7 +118,7 @@ void WindowOpener::open(const QString& windowId) {
 
 QWidget* WindowOpener::make(const QString& windowId) {
     const WindowLayout layout = windowLayout(windowId);
-    auto* window = new QWidget(nullptr, Qt::Window);
+    auto* window = new QWidget(nullptr, layout.resizable ? Qt::WindowFlags(Qt::Window) : fixedWindowFlags);
     window->setObjectName(windowId);
     window->setWindowTitle(layout.title);
     window->setAccessibleName(layout.title);
@@ -110,24 +133,28 @@ QWidget* WindowOpener::make(const QString& windowId) {
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(content);
 
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
+    // A window of a fixed size takes its own size as the least, and more where its content
+    // needs more (a larger font, a longer language).
+    const QSize size = layout.resizable ? layout.size : fittedWindowSize(window, layout.size, available);
     if (layout.resizable) {
         if (layout.minimumSize) {
             window->setMinimumSize(*layout.minimumSize);
         }
-        window->resize(layout.size);
+        window->resize(size);
     } else {
-        window->setFixedSize(layout.size);
+        window->setFixedSize(size);
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, layout.size,
-                                                screen->availableGeometry()));
+    if (available.isValid()) {
+        window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
     }
     if (m_defaults) {
         const std::optional<QString> saved = m_defaults->stringValue(frameKey(windowId));
         if (saved && !saved->isEmpty()) {
             window->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
             if (!layout.resizable) {
-                window->setFixedSize(layout.size);
+                window->setFixedSize(size);
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -35,6 +36,10 @@ struct WindowLayout {
 
 // The layout of the window of that identifier (exact, case-sensitive; unknown ones are main-style).
 WindowLayout windowLayout(const QString& windowId);
+
+// The size of a window the user does not resize: `least`, or more where the window's content
+// needs more at that width, each line of text whole; no larger than `available` (none: no limit).
+QSize fittedWindowSize(QWidget* window, QSize least, const QRect& available);
 
 // Opens the app's windows by identifier: each is made once, on first demand, and kept for the
 // rest of the run, so opening it again brings the same window (with its state) to the front. Its

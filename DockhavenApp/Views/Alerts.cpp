@@ -31,6 +31,30 @@ QList<Holder> writing(const QList<Holder>& holders) {
 
 namespace Alerts {
 
+QList<int> buttonPlaces(const AlertDescription& look) {
+    int main = -1;
+    int cancel = -1;
+    for (qsizetype i = 0; i < look.buttons.size(); ++i) {
+        if (look.buttons.at(i).cancels) {
+            cancel = cancel < 0 ? static_cast<int>(i) : cancel;
+        } else if (main < 0) {
+            main = static_cast<int>(i);
+        }
+    }
+    QList<int> places;
+    for (qsizetype i = 0; i < look.buttons.size(); ++i) {
+        if (i != main && i != cancel) {
+            places.append(static_cast<int>(i));
+        }
+    }
+    for (const int index : {cancel, main}) {
+        if (index >= 0) {
+            places.append(index);
+        }
+    }
+    return places;
+}
+
 QString mnemonicSafe(const QString& title) {
     QString safe = title;
     safe.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -213,7 +237,8 @@ AlertDialog::AlertDialog(const AlertDescription& look, QWidget* parent) : QDialo
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     column->addLayout(row);
-    // The first button goes rightmost; the rest to its left in their order.
+    // One order for every question: the main answer (the first that does not cancel) rightmost,
+    // the cancelling one beside it, any other further left in the look's order.
     for (qsizetype i = 0; i < look.buttons.size(); ++i) {
         const AlertButton& look_ = look.buttons.at(i);
         auto* button = new QPushButton(Alerts::mnemonicSafe(look_.title));
@@ -227,8 +252,10 @@ AlertDialog::AlertDialog(const AlertDescription& look, QWidget* parent) : QDialo
             button->setPalette(palette);
         }
         connect(button, &QPushButton::clicked, this, [this, i] { press(static_cast<int>(i)); });
-        row->insertWidget(1, button);
         m_buttons.append(button);
+    }
+    for (const int index : Alerts::buttonPlaces(look)) {
+        row->addWidget(m_buttons.at(index));
     }
     // Keyboard order follows the look's order of the buttons.
     for (qsizetype i = 1; i < m_buttons.size(); ++i) {

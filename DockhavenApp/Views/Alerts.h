@@ -82,6 +82,10 @@ bool forceEjectChosen(const AlertAnswer& answer);
 std::optional<QSet<std::int32_t>> quitAndEjectAllowed(const AlertDescription& look, const AlertAnswer& answer);
 bool stopBackupChosen(const AlertAnswer& answer);
 
+// The buttons' indexes from left to right as the alert shows them: the main answer (the first
+// that does not cancel) rightmost, the cancelling one beside it, the rest further left.
+QList<int> buttonPlaces(const AlertDescription& look);
+
 // A title for a button or check box: "&" doubled, so it shows and makes no shortcut.
 QString mnemonicSafe(const QString& title);
 
@@ -100,9 +104,8 @@ public:
     AlertAnswer present(const AlertDescription& look, QWidget* parent) override;
 };
 
-// The dialog of one alert. Its texts are plain text; the buttons keep the look's order, the first
-// rightmost as the desktop's dialogs place their main answer; Escape always answers with the
-// cancelling button.
+// The dialog of one alert. Its texts are plain text; its buttons stand as buttonPlaces() puts
+// them; Escape always answers with the cancelling button.
 class AlertDialog final : public QDialog {
     Q_OBJECT
 public:

@@ -6,10 +6,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -41,6 +44,12 @@ void paintPanel(QWidget* widget, const QColor& tint, double fill, double border,
         painter.setPen(QPen(faded(tint, border), 1.0));
         painter.drawRoundedRect(inner, radius - 0.5, radius - 0.5);
     }
+}
+
+// The width a line of text takes when drawn, rounded up: the whole pixels of a rounded-down
+// advance would cut its last letter.
+int textWidth(const QFont& font, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 constexpr int chipPadX = 8;
@@ -185,7 +194,7 @@ QString Chip::shownText() const {
 
 QSize Chip::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {2 * chipPadX + iconSize() + chipGap + metrics.horizontalAdvance(m_text), metrics.height() + 2 * chipPadY};
+    return {2 * chipPadX + iconSize() + chipGap + textWidth(font(), m_text), metrics.height() + 2 * chipPadY};
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -220,7 +229,8 @@ Card::Card(const QColor& tint, QWidget* parent) : QFrame(parent), m_tint(tint) {
     m_rows = new QVBoxLayout(this);
     m_rows->setSpacing(10);
     m_rows->setContentsMargins(12, 12, 12, 12);
-    m_rows->setAlignment(Qt::AlignTop | Qt::AlignLeading);
+    // No alignment of the column itself: an aligned layout is given the height of its size hint
+    // at its preferred width, which cuts wrapped lines when the card is narrower than that.
 }
 
 void Card::setTint(const QColor& tint) {
@@ -268,15 +278,14 @@ QFont tileValueFont() {
 QSize Tile::sizeHint() const {
     const QFontMetrics value(tileValueFont());
     const QFontMetrics caption(TextStyle::caption());
-    const int width = std::max({tileSymbol, value.horizontalAdvance(valueText()), caption.horizontalAdvance(m_label)});
+    const int width = std::max(
+        {tileSymbol, textWidth(tileValueFont(), valueText()), textWidth(TextStyle::caption(), m_label)});
     return {2 * tilePad + width, 2 * tilePad + tileSymbol + value.height() + caption.height() + 2 * tileSpacing};
 }
 
 QSize Tile::minimumSizeHint() const {
-    const QFontMetrics value(tileValueFont());
-    const QFontMetrics caption(TextStyle::caption());
-    const int width = std::max(tileSymbol, value.horizontalAdvance(valueText()));
-    return {2 * tilePad + width, sizeHint().height()};
+    // The caption is a few words: the tile keeps room for all of them.
+    return sizeHint();
 }
 
 void Tile::paintEvent(QPaintEvent*) {

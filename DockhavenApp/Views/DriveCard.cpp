@@ -364,6 +364,10 @@ void DriveCard::rebuild() {
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setAccessibleName(m_look.subtitle);
     names->addWidget(subtitle);
+    // The name and the subtitle take the room the chip leaves, cut where they do not fit: the
+    // chip's word is short and shown whole wherever the card has room for it.
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->addLayout(names, 1);
     header->addSpacing(6);
     auto* chip = new Chip(m_look.chip);

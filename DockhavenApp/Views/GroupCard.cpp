@@ -196,21 +196,30 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
                          c.iconFill == QLatin1String("accent") ? PageParts::tintColor(QStringLiteral("accent")) : QColor(Qt::gray));
     icon->setPalette(iconPalette);
     top->addWidget(icon, 0, Qt::AlignTop);
-    if (const std::optional<QString> entry = GroupCardContents::iconEntry(group_)) {
+    if (group_.kind == HelperKind::app || GroupCardContents::iconEntry(group_)) {
+        // An app shows its own icon, from its desktop entry; one without an entry or whose icon
+        // the theme lacks, the theme's icon of an application.
         QPointer<QLabel> guard = icon;
-        services_.workers->start(this, [entry = *entry, guard]() -> ModelWorkers::Apply {
-            const QString name = GroupCardContents::entryIcon(entry);
+        services_.workers->start(this, [entry = GroupCardContents::iconEntry(group_), guard]() -> ModelWorkers::Apply {
+            const QString name = entry ? GroupCardContents::entryIcon(*entry) : QString();
             return [name, guard] {
-                if (!guard || name.isEmpty()) {
+                if (!guard) {
                     return;
                 }
-                const QIcon appIcon = QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
+                QIcon appIcon;
+                if (!name.isEmpty()) {
+                    appIcon = QDir::isAbsolutePath(name) ? QIcon(name) : QIcon::fromTheme(name);
+                }
+                const QString shown = appIcon.isNull() ? QStringLiteral("application-x-executable") : name;
+                if (appIcon.isNull()) {
+                    appIcon = QIcon::fromTheme(shown);
+                }
                 if (appIcon.isNull()) {
                     return;
                 }
                 guard->setAutoFillBackground(false);
                 guard->setPixmap(appIcon.pixmap(36, 36));
-                guard->setProperty("iconName", name);
+                guard->setProperty("iconName", shown);
             };
         });
     }

@@ -64,7 +64,6 @@ HolderRow::HolderRow(const CardServices& services, const Holder& holder, bool co
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->setAlignment(Qt::AlignTop);
 
     auto* symbol = new QLabel;
     Platform::Symbols::show(symbol, m_look.symbol, 16, palette().color(QPalette::PlaceholderText));

@@ -1,8 +1,11 @@
 #include "DockhavenApp/Views/ViewText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
+
+#include <cmath>
 
 namespace ViewText {
 
@@ -12,9 +15,9 @@ QLabel* label(const QString& text, const QFont& font, Shade shade, bool wraps) {
     made->setFont(font);
     made->setWordWrap(wraps);
     made->setAccessibleName(text);
-    if (wraps) {
-        made->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
+    // A wrapped label keeps the policy word wrap gives it: its height follows its width. A
+    // policy of its own would make the height of its lines at its preferred width the least,
+    // taller than it needs where it is wider, or drop the height-for-width, which cuts it.
     setShade(made, shade);
     return made;
 }
@@ -48,7 +51,9 @@ QString OneLineLabel::shownText() const {
 
 QSize OneLineLabel::sizeHint() const {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+    // Rounded up, so a text that has its whole width is never cut.
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return {width + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
 QSize OneLineLabel::minimumSizeHint() const {

@@ -113,6 +113,7 @@ LookupHeader::LookupHeader(AppModel& model, const LookupResult& result, const Pa
     titleRow->setSpacing(12);
     icon_ = new QLabel(this);
     icon_->setFixedSize(44, 44);
+    icon_->setAlignment(Qt::AlignCenter);
     titleRow->addWidget(icon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -155,7 +156,14 @@ LookupHeader::LookupHeader(AppModel& model, const LookupResult& result, const Pa
         return [facts, icon] {
             if (icon) {
                 const QIcon themed = QIcon::fromTheme(facts.iconName, QIcon::fromTheme(facts.fallbackName));
-                icon->setPixmap(themed.pixmap(44, 44));
+                if (themed.isNull()) {
+                    // A theme without the type's icon: the symbol of a folder or a document.
+                    const bool folder = facts.fallbackName == QLatin1String("folder");
+                    Platform::Symbols::show(icon, folder ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"), 40,
+                                            PageParts::tintColor(QStringLiteral("secondary")));
+                } else {
+                    icon->setPixmap(themed.pixmap(44, 44));
+                }
                 icon->setProperty("iconName", facts.iconName);
             }
         };

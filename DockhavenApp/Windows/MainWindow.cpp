@@ -25,9 +25,12 @@ QWidget* spacer(QWidget* parent) {
     return widget;
 }
 
+// A toolbar action shows its symbol, its title in its tool tip and accessible name: a page's
+// own buttons with the same titles (the lookup's Check Again) are not shown twice.
 QToolButton* toolButton(QWidget* parent, const QString& symbol) {
     auto* button = new QToolButton(parent);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
     Platform::Symbols::show(button, symbol);
     return button;
 }
@@ -108,12 +111,22 @@ MainWindow::MainWindow(AppModel& model, Services services, QWidget* parent)
     toolbar_->addWidget(picker);
     toolbar_->addWidget(spacer(toolbar_));
 
-    choose_ = toolButton(toolbar_, QStringLiteral("doc.viewfinder"));
-    chooseAction_ = toolbar_->addWidget(choose_);
-    checkAgain_ = toolButton(toolbar_, QStringLiteral("arrow.clockwise"));
-    toolbar_->addWidget(checkAgain_);
-    ejectAll_ = toolButton(toolbar_, QStringLiteral("eject.fill"));
-    toolbar_->addWidget(ejectAll_);
+    // The window's actions as one group that keeps its width when Choose… comes and goes, so
+    // the picker stays where it is from page to page.
+    auto* actions = new QWidget(toolbar_);
+    auto* actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(2);
+    choose_ = toolButton(actions, QStringLiteral("doc.viewfinder"));
+    QSizePolicy keepsRoom = choose_->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    choose_->setSizePolicy(keepsRoom);
+    checkAgain_ = toolButton(actions, QStringLiteral("arrow.clockwise"));
+    ejectAll_ = toolButton(actions, QStringLiteral("eject.fill"));
+    for (QToolButton* button : {choose_, checkAgain_, ejectAll_}) {
+        actionsRow->addWidget(button);
+    }
+    toolbar_->addWidget(actions);
 
     stack_ = new QStackedWidget(this);
     stack_->setMinimumSize(760, 520);
@@ -178,7 +191,7 @@ void MainWindow::update() {
     }
     segments_->setExclusive(true);
 
-    chooseAction_->setVisible(content.showsChoose);
+    choose_->setVisible(content.showsChoose);
     choose_->setText(content.chooseTitle);
     choose_->setAccessibleName(content.chooseTitle);
     choose_->setToolTip(content.chooseTooltip.toHtmlEscaped());

@@ -96,7 +96,6 @@ private:
     QToolButton* choose_ = nullptr;
     QToolButton* checkAgain_ = nullptr;
     QToolButton* ejectAll_ = nullptr;
-    QAction* chooseAction_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QList<QWidget*> pages_;
 };

@@ -143,7 +143,6 @@ QVBoxLayout* PageScroll::refill() {
     column_ = new QVBoxLayout(content_);
     column_->setContentsMargins(20, 20, 20, 20);
     column_->setSpacing(18);
-    column_->setAlignment(Qt::AlignTop);
     outer->addWidget(content_, 1, Qt::AlignTop);
     outer->addStretch(0);
     QWidget* old = takeWidget();

@@ -142,7 +142,9 @@ SettingsWindow::SettingsWindow(AppModel& model, Platform::Defaults* defaults, Mo
                                                                                           : RuleBook::standardPath();
     look_ = SettingsContent::look(historyPath, rulesPath, QDir::homePath());
     setWindowTitle(look_.windowTitle);
-    setFixedSize(580, 480);
+    // The least size; the window that holds it grows where a larger font or a longer language
+    // needs more.
+    setMinimumSize(580, 480);
     setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* layout = new QVBoxLayout(this);

@@ -57,7 +57,9 @@ WelcomeWindow::WelcomeWindow(AppModel& model, WindowOpening* opener, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint),
       model_(&model), opener_(opener), look_(WelcomeContent::look()) {
     setWindowTitle(look_.windowTitle);
-    setFixedSize(600, 560);
+    // The least size; the window that holds it grows where a larger font or a longer language
+    // needs more.
+    setMinimumSize(600, 560);
     // Closing hides it; the shell decides when a window goes, and closing never quits.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -144,8 +146,8 @@ void WelcomeWindow::getStarted() {
     if (model_) {
         model_->setOnboarded(true);
     }
-    // This window, whichever window the desktop made active.
-    close();
+    // The window that holds this view, whichever window the desktop made active.
+    window()->close();
 }
 
 void WelcomeWindow::keyPressEvent(QKeyEvent* event) {

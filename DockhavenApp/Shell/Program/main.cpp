@@ -59,8 +59,9 @@ int main(int argc, char* argv[]) {
         std::fputs("dockhaven: no desktop to show on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n", stderr);
         return EXIT_FAILURE;
     }
+    // No display name: Qt would add it to every window title ("Dockhaven Help — Dockhaven"),
+    // and the titles already name the app where they should.
     QApplication::setApplicationName(QStringLiteral("Dockhaven"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Dockhaven"));
     QApplication::setDesktopFileName(QStringLiteral("com.qorvel72.dockhaven"));
     QApplication app(argc, argv);
     Platform::BusTypes::registerEarly();

@@ -2,12 +2,15 @@
 #include "DockhavenApp/Panel/MenuPanel.h"
 #include "DockhavenApp/Panel/PanelHost.h"
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Views/DriveCard.h"
 #include "Platform/Desktop/Symbols.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingWindowOpener.h"
+#include "tests/support/clock/SteppedClock.h"
+#include "tests/support/widgets/ShownWhole.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
@@ -119,15 +123,29 @@ TEST(MenuPanel, followsTheModelCardsSubtitleNewestResultAndEjectAll) {
 
 TEST(MenuPanel, outsideNamesShowAsPlainText) {
     PanelRig rig;
-    const Drive hostile = ModelHarness::drive(QStringLiteral("<b>Ready</b> & %@"), QStringLiteral("sdx"), 0x8a1);
+    const QString name = QStringLiteral("<b>Ready</b> & %@");
+    const Drive hostile = ModelHarness::drive(name, QStringLiteral("sdx"), 0x8a1);
     rig.model->setDrives({hostile});
     rig.model->setRecent({ejected(hostile, 1)});
     rig.panel->show();
+
+    // The card's name line and the newest result both show the name, character for character.
+    QStringList shown;
     for (QLabel* label : rig.panel->findChildren<QLabel*>()) {
-        if (label->text().contains(QStringLiteral("<b>"))) {
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (!label->isVisible() || !label->text().contains(name)) {
+            continue;
         }
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        if (auto* line = qobject_cast<OneLineLabel*>(label)) {
+            EXPECT_EQ(line->shownText(), line->text());
+        }
+        EXPECT_TRUE(ShownWhole::whole(label)) << label->text().toStdString();
+        shown.append(label->objectName().isEmpty() ? label->text() : label->objectName());
     }
+    EXPECT_EQ(shown.size(), 2) << "shown: " << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("name"))) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown.contains(name + QStringLiteral(" ejected. It’s safe to unplug.")))
+        << shown.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(MenuPanel, linksWriteTheMainPageFirstAndTheFooterOpensWindows) {
@@ -329,4 +347,87 @@ TEST(MenuPanel, aRunningCopyShowsItsLineAndStopRaisesTheJobsStopFlag) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.model->rules()->hasRunningJob(volume.id); }, 30000));
     EXPECT_TRUE(stopSeen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.control(QStringLiteral("Stop")) == nullptr; }, 5000));
+}
+
+// A user's press on Stop and its release, with copy progress arriving in between (up to five
+// reports a second), are one click on one button: the copy stops.
+TEST(MenuPanel, aPressOnStopAndItsReleaseWhileProgressArrivesStopTheCopy) {
+    ModelHarness::Harness harness;
+    AppModel::Deps deps = harness.deps();
+    auto copyClock = std::make_shared<SteppedClock>();
+    std::atomic<int> reports = 0;
+    deps.rulesServices.clock = copyClock;
+    deps.rulesServices.copy = [copyClock, &reports](const QString&, const QString& destination, const QStringList&,
+                                                    const QString&, const NewFileCopier::ProgressCallback& progress,
+                                                    const NewFileCopier::StopProbe& shouldStop) {
+        // Reports until it is stopped, some 6 s at the most.
+        for (std::int64_t file = 0; file < 600 && !shouldStop(); ++file) {
+            copyClock->advance(0.25);
+            progress(CopyProgress{file, 5000, 0, 0, QStringLiteral("IMG_%1.JPG").arg(file)});
+            ++reports;
+            QThread::msleep(10);
+        }
+        CopySummary summary;
+        summary.destination = destination;
+        summary.ending = shouldStop() ? CopySummary::Ending::stopped : CopySummary::Ending::finished;
+        return summary;
+    };
+    AppModel model(true, std::move(deps));
+    DriveRulesController* rules = model.rules();
+    ASSERT_NE(rules, nullptr);
+    MenuPanel::Services services;
+    services.now = [] { return now; };
+    MenuPanel panel(model, services);
+    panel.show();
+
+    MountedVolume camera;
+    camera.id = QStringLiteral("camera-id");
+    camera.name = QStringLiteral("Camera");
+    camera.mountPath = QStringLiteral("/media/u/Camera");
+    rules->runJob({RuleStep::copy(QStringLiteral("/home/u/Photos"), {})}, camera);
+    const auto stopButton = [&panel]() -> QAbstractButton* {
+        for (QAbstractButton* button : panel.findChildren<QAbstractButton*>()) {
+            if (button->text() == QStringLiteral("Stop") && button->isVisible()) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto bar = [&panel]() -> int {
+        for (QProgressBar* shown : panel.findChildren<QProgressBar*>()) {
+            if (shown->isVisible()) {
+                return shown->value();
+            }
+        }
+        return -1;
+    };
+    const QDeadlineTimer ready(10000);
+    while ((stopButton() == nullptr || bar() <= 0) && !ready.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QAbstractButton* stop = stopButton();
+    ASSERT_NE(stop, nullptr);
+
+    QTest::mousePress(stop, Qt::LeftButton, Qt::NoModifier, stop->rect().center());
+    // Progress reaches the panel between the press and the release.
+    const int before = bar();
+    const QDeadlineTimer moved(10000);
+    while (bar() == before && !moved.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_NE(bar(), before) << "no progress arrived while the button was held";
+    QAbstractButton* released = stopButton();
+    ASSERT_NE(released, nullptr);
+    QTest::mouseRelease(released, Qt::LeftButton, Qt::NoModifier, released->rect().center());
+
+    const QDeadlineTimer ended(15000);
+    while (!rules->jobs().value(camera.id).results && !ended.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const RuleJob job = rules->jobs().value(camera.id);
+    ASSERT_TRUE(job.results.has_value()) << "the copy never ended";
+    ASSERT_EQ(job.results->size(), 1);
+    const auto* copied = std::get_if<StepOutcome::Copied>(&job.results->first().outcome.value);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->summary.ending, CopySummary::Ending::stopped) << "reports: " << reports.load();
 }

@@ -1,4 +1,5 @@
 #include "DockhavenApp/Views/Alerts.h"
+#include "DockhavenApp/Windows/HistoryPage.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -277,3 +280,33 @@ TEST(DialogAlertPresenter, RunsTheAlertModallyUntilAnswered) {
 }
 
 } // namespace
+
+// Every question of the app as it stands on screen: its main answer rightmost, Cancel beside it.
+TEST(AlertDialog, EveryQuestionHasItsAnswerRightmostAndCancelBesideIt) {
+    const Drive stick = drive(QStringLiteral("Stick"));
+    struct Case {
+        const char* name;
+        AlertDescription look;
+        QStringList leftToRight;
+    };
+    const Case cases[] = {
+        {"force eject", Alerts::forceEject(stick, {}), {"Cancel", "Force Eject"}},
+        {"quit and eject", Alerts::quitAndEject(stick, {app(3, QStringLiteral("Editor"))}, me, everyApp),
+         {"Cancel", "Quit and Eject"}},
+        {"stop backup", Alerts::stopBackup(stick), {"Cancel", "Stop Backup"}},
+        {"clear history", HistoryPageContent::clearQuestion(), {"Cancel", "Clear History"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertDialog dialog(c.look);
+        dialog.show();
+        QList<QAbstractButton*> buttons = dialog.buttons();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        QStringList shown;
+        for (const QAbstractButton* button : buttons) {
+            shown.append(button->text());
+        }
+        EXPECT_EQ(shown, c.leftToRight);
+    }
+}

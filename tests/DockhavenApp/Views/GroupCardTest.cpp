@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QIcon>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -220,10 +222,19 @@ struct LookedUp {
 } // namespace
 
 TEST(GroupCard, quitAsksThenAsksTheAppPolitely) {
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const auto restore = qScopeGuard([&theme] { QIcon::setThemeName(theme); });
     LookedUp l("Edit & Go", 41, true);
     auto card = l.card();
     l.h.workers->runAll();  // the icon's entry: none is installed for the harness's app
-    EXPECT_FALSE(card->icon()->property("iconName").isValid());
+    // Without an entry, the theme's icon of an application where the theme has one.
+    if (QIcon::hasThemeIcon(QStringLiteral("application-x-executable"))) {
+        EXPECT_EQ(card->icon()->property("iconName").toString(), "application-x-executable");
+        EXPECT_FALSE(card->icon()->pixmap().isNull());
+    } else {
+        EXPECT_FALSE(card->icon()->property("iconName").isValid());
+    }
     EXPECT_EQ(Platform::Symbols::shownBy(card->icon()), "app.fill");
     QPushButton* quit = named<QPushButton>(card.get(), "Quit App 41");
     ASSERT_NE(quit, nullptr);

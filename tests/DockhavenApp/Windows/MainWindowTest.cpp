@@ -5,6 +5,7 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -103,15 +104,8 @@ struct Window {
     }
     QToolButton* segment(const QString& title) const { return named<QToolButton>(window->toolbar(), title); }
     QToolButton* action(const QString& title) const { return named<QToolButton>(window->toolbar(), title); }
-    // Whether the toolbar shows the button (its action is visible).
-    bool shows(QToolButton* button) const {
-        for (QAction* action : window->toolbar()->actions()) {
-            if (window->toolbar()->widgetForAction(action) == button) {
-                return action->isVisible();
-            }
-        }
-        return false;
-    }
+    // Whether the toolbar shows the button.
+    bool shows(QToolButton* button) const { return button != nullptr && !button->isHidden(); }
     QWidget* current() const { return window->findChild<QStackedWidget*>()->currentWidget(); }
 };
 
@@ -199,4 +193,30 @@ TEST(MainWindow, showingChecksTheIdleDrives) {
     EXPECT_FALSE(w.model->state(stick.id)->busy);
     w.window->show();
     EXPECT_EQ(w.model->state(stick.id)->busy, Busy::checking);
+}
+
+// The toolbar's actions show their symbols (the Files page's own Check Again keeps its title),
+// and Choose… coming and going moves nothing: the picker stays where it was.
+TEST(MainWindow, theToolbarShowsSymbolsAndKeepsThePickerInPlaceFromPageToPage) {
+    Window w({stick});
+    w.window->show();
+    QWidget* picker = nullptr;
+    for (QWidget* widget : w.window->toolbar()->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == "Page") {
+            picker = widget;
+        }
+    }
+    ASSERT_NE(picker, nullptr);
+    QCoreApplication::processEvents();
+    const QPoint onDrives = picker->mapTo(w.window.get(), QPoint());
+    const QPoint checkOnDrives = w.action("Check Again")->mapTo(w.window.get(), QPoint());
+    w.h.defaults->setValue("mainPage", "files");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.shows(w.action("Choose…")));
+    EXPECT_EQ(picker->mapTo(w.window.get(), QPoint()), onDrives);
+    EXPECT_EQ(w.action("Check Again")->mapTo(w.window.get(), QPoint()), checkOnDrives);
+    for (const char* title : {"Choose…", "Check Again", "Eject All"}) {
+        EXPECT_EQ(w.action(title)->toolButtonStyle(), Qt::ToolButtonIconOnly) << title;
+        EXPECT_FALSE(w.action(title)->icon().isNull()) << title;
+    }
 }
