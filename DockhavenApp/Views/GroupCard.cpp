@@ -8,6 +8,7 @@
 #include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/Symbols.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -169,13 +170,13 @@ bool stopConfirmed(const AlertAnswer& answer) {
 
 GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bool leftAlone, PageServices services,
                      QWidget* parent)
-    : Card(QColor(), parent), model_(model), group_(std::move(group)), result_(std::move(result)),
+    : Card(QColor(), parent), model_(&model), group_(std::move(group)), result_(std::move(result)),
       services_(PageServices::filled(std::move(services))) {
     const std::optional<Holder> lead = group_.leadHolder();
     const bool canAsk = lead && services_.canAsk(*lead);
     shown_ = GroupCardContents::content(group_, result_, leftAlone,
-                                        GroupCardContents::offered(model_.canQuit(group_), canAsk),
-                                        model_.releasing().contains(group_.id));
+                                        GroupCardContents::offered(model.canQuit(group_), canAsk),
+                                        model.releasing().contains(group_.id));
     const GroupCardContent& c = shown_;
 
     setObjectName(QStringLiteral("groupCard"));
@@ -320,12 +321,43 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
     column->addLayout(actions);
 }
 
-void GroupCard::release(bool stop) {
-    const AlertDescription question = stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
-    const AlertAnswer answer = services_.alerts->present(question, window());
-    if (stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer)) {
-        model_.release(group_, stop);
+namespace {
+
+// The question's modal loop goes on while the model changes, and the page then redraws and
+// frees the card: so the question runs here, on copies, and not in a method of the card.
+void askToRelease(const QPointer<GroupCard>& card, const QPointer<AppModel>& model, const HolderGroup& group,
+                  const std::shared_ptr<AlertPresenter>& alerts, bool stop) {
+    if (!card || !model || !alerts) {
+        return;
     }
+    const AlertDescription question = stop ? GroupCardContents::stopQuestion(group) : GroupCardContents::quitQuestion(group);
+    const AlertAnswer answer = alerts->present(question, card->window());
+    if (!card || !model || !(stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer))) {
+        return;
+    }
+    // The group as the shown lookup has it now; none when it went meanwhile.
+    const std::optional<LookupResult>& shown = model->lookup();
+    if (!shown) {
+        return;
+    }
+    for (const HolderGroup& current : shown->groups) {
+        if (current.id == group.id) {
+            model->release(current, stop);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void GroupCard::release(bool stop) {
+    // After the click has returned; the application, not the card, carries the call.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [card = QPointer<GroupCard>(this), model = model_, group = group_, alerts = services_.alerts, stop] {
+            askToRelease(card, model, group, alerts, stop);
+        },
+        Qt::QueuedConnection);
 }
 
 void GroupCard::bringToFront() {

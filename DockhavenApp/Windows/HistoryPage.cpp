@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -219,7 +220,10 @@ void HistoryPage::askToClear() {
     if (clearing_) {
         return;
     }
-    if (!HistoryPageContent::clearChosen(services_.alerts->present(HistoryPageContent::clearQuestion(), window()))) {
+    // The question's modal loop may outlive the page (its window closed meanwhile).
+    const QPointer<HistoryPage> self(this);
+    const AlertAnswer answer = services_.alerts->present(HistoryPageContent::clearQuestion(), window());
+    if (!self || !HistoryPageContent::clearChosen(answer)) {
         return;
     }
     clear();

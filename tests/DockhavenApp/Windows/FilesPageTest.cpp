@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
+
 using namespace ModelHarness;
 using State = FilesPageContent::State;
 
@@ -281,4 +284,58 @@ TEST(FilesPage, aVanishedFileGivesTheNoteAboveTheDropZone) {
     QLabel* note = p.page->findChild<QLabel*>("lookupNote");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), "That file or folder isn’t there any more.");
+}
+
+// The page redraws whenever the model's lookup, note or releasing change, also while a card's
+// question is open; the card asked from may be gone when the answer comes.
+TEST(FilesPage, aCardModelOrGroupGoneWhileTheQuestionIsOpenReleasesNothing) {
+    struct Case {
+        const char* name;
+        // The card asked from: the page's own, or one standing alone over the same model.
+        bool onThePage;
+        std::function<void(Page&)> meanwhile;
+        bool releases;
+    };
+    const Case cases[] = {
+        {"nothing changes", true, [](Page&) {}, true},
+        {"the page redraws for Check Again", true, [](Page& p) { p.model->recheckLookup(); }, false},
+        {"a release's note redraws the page", true, [](Page& p) { p.model->setLookupNote(QStringLiteral("x")); }, false},
+        {"the lookup is cleared under a lone card", false, [](Page& p) { p.model->clearLookup(); }, false},
+        {"the model goes under a lone card", false, [](Page& p) { p.model.reset(); }, false},
+        {"a lone card whose group stays", false, [](Page&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        const QString path = p.make("report.txt");
+        p.hold(31, path);
+        p.page->dropFiles({QUrl::fromLocalFile(path)});
+        p.h.workers->runAll();
+        ASSERT_TRUE(p.model->lookup());
+        std::unique_ptr<GroupCard> lone;
+        if (!c.onThePage) {
+            lone = std::make_unique<GroupCard>(*p.model, p.model->lookup()->groups.first(), *p.model->lookup(), false,
+                                               p.fakes.services(p.h.workers));
+        }
+        QWidget* root = lone ? static_cast<QWidget*>(lone.get()) : p.page.get();
+        QPushButton* stop = named<QPushButton>(root, "Stop proc31…");
+        ASSERT_NE(stop, nullptr);
+        p.fakes.alerts->answers = {1};
+        p.fakes.alerts->whileAsking = [&] {
+            c.meanwhile(p);
+            // What the question's modal loop does with the replaced content.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        stop->click();
+        // The question comes once the click has returned.
+        EXPECT_TRUE(p.fakes.alerts->asked.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(p.fakes.alerts->asked.size(), 1);
+        EXPECT_EQ(p.fakes.alerts->asked.first().message, "Stop proc31?");
+        if (p.model) {
+            EXPECT_EQ(!p.model->releasing().isEmpty(), c.releases);
+        }
+        lone.reset();
+        p.page.reset();
+    }
 }
