@@ -120,7 +120,10 @@ void HistoryPage::render() {
         return;
     }
     shown_ = content;
-    QVBoxLayout* column = refill();
+    refill([&](QVBoxLayout* column) { fillColumn(column, content); });
+}
+
+void HistoryPage::fillColumn(QVBoxLayout* column, const HistoryContent& content) {
     QWidget* host = column->parentWidget();
     column->addWidget(PageParts::tileRow(content.tiles, host));
     if (!content.failure.isEmpty()) {

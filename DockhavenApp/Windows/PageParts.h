@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QVBoxLayout;
@@ -49,8 +50,10 @@ class PageScroll : public QScrollArea {
 public:
     explicit PageScroll(QWidget* parent = nullptr);
 
-    // Drops the column's widgets and gives the emptied column.
-    QVBoxLayout* refill();
+    // Replaces the column's widgets with those `fill` adds to a new column. The view stays
+    // where the user scrolled it, and a control of the old content that had the focus passes
+    // it to its counterpart in the new one (same kind, same name, same place among those).
+    void refill(const std::function<void(QVBoxLayout* column)>& fill);
     QVBoxLayout* column() const { return column_; }
 
 private:

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -338,4 +339,40 @@ TEST(FilesPage, aCardModelOrGroupGoneWhileTheQuestionIsOpenReleasesNothing) {
         lone.reset();
         p.page.reset();
     }
+}
+
+TEST(FilesPage, aCheckAgainAndAReleaseKeepTheScrollPositionAndTheFocus) {
+    Page p;
+    const QString path = p.make("report.txt");
+    for (std::int32_t pid = 20; pid < 50; ++pid) {
+        p.hold(pid, path);
+    }
+    p.page->dropFiles({QUrl::fromLocalFile(path)});
+    p.h.workers->runAll();
+    ASSERT_EQ(p.page->findChildren<GroupCard*>().size(), 30);
+    p.page->resize(700, 500);
+    p.page->show();
+    QScrollBar* bar = p.page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1200);
+    bar->setValue(1200);
+    const auto stopButton = [&](std::int32_t pid) {
+        return named<QPushButton>(p.page.get(), QStringLiteral("Stop proc%1…").arg(pid));
+    };
+    stopButton(40)->setFocus();
+
+    named<QPushButton>(p.page.get(), "Check Again")->click();
+    EXPECT_EQ(bar->value(), 1200);
+    p.h.workers->runAll();
+    EXPECT_EQ(bar->value(), 1200);
+    EXPECT_EQ(p.page->window()->focusWidget(), stopButton(40));
+
+    // A release's outcome (the process stays): the list is drawn again where it was.
+    p.fakes.alerts->answers = {1};
+    stopButton(21)->click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(p.model->releasing().size(), 1);
+    p.h.workers->runAll();
+    EXPECT_TRUE(p.model->releasing().isEmpty());
+    EXPECT_EQ(bar->value(), 1200);
+    EXPECT_EQ(p.page->window()->focusWidget(), stopButton(40));
 }
