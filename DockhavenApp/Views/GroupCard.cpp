@@ -98,6 +98,7 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
         row.word = LookupWords::word(hold.kind, hold.writing);
         row.writing = hold.writing;
         row.pathName = LookupWords::lookupPathName(hold.path, result.targets);
+        row.path = hold.path;
         row.tooltip = hold.path.toHtmlEscaped();
         row.accessibleName = row.word + QLatin1Char(' ') + row.pathName;
         shown.holds.append(row);
@@ -257,10 +258,11 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
         QLabel* word = PageParts::caption(hold.word, row);
         word->setMinimumWidth(70);
         layout->addWidget(word);
-        QLabel* path = PageParts::caption(hold.pathName, row);
-        path->setWordWrap(false);
-        path->setToolTip(hold.tooltip);
-        path->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        QLabel* path = PageParts::pathCaption(hold.pathName, hold.path, row);
+        path->setObjectName(QStringLiteral("holdPath"));
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(path->font().pointSizeF());
+        path->setFont(fixed);
         layout->addWidget(path, 1);
         holds->addWidget(row);
     }

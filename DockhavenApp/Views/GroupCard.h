@@ -21,6 +21,8 @@ struct HoldRowContent {
     QString word;
     bool writing = false;
     QString pathName;
+    // The whole path, the path label's accessible name.
+    QString path;
     // The full path, escaped: a tooltip guesses rich text.
     QString tooltip;
     QString accessibleName;

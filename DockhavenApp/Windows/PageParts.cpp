@@ -1,6 +1,7 @@
 #include "DockhavenApp/Windows/PageParts.h"
 
 #include "DockhavenApp/Views/Components.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "Platform/Desktop/Symbols.h"
 
 #include <QAbstractButton>
@@ -112,6 +113,18 @@ QLabel* caption(const QString& content, QWidget* parent) {
     font.setPointSizeF(font.pointSizeF() * 0.9);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel* pathCaption(const QString& shown, const QString& whole, QWidget* parent) {
+    auto* label = new OneLineLabel(shown, Qt::ElideMiddle, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    // A tooltip guesses rich text.
+    label->setToolTip(whole.toHtmlEscaped());
+    label->setAccessibleName(whole);
     return label;
 }
 

@@ -35,6 +35,9 @@ QLabel* text(const QString& text, QWidget* parent);
 QLabel* heading(const QString& text, QWidget* parent);
 // Secondary, smaller text.
 QLabel* caption(const QString& text, QWidget* parent);
+// A path (or a list of them) as a caption on one line, cut in the middle to the width it has
+// so that the file name stays; the whole text in its tooltip and its accessible name.
+QLabel* pathCaption(const QString& shown, const QString& whole, QWidget* parent);
 // A symbol beside text hides from accessibility: this one is a picture only.
 QLabel* symbol(const QString& symbol, int size, const QColor& tint, QWidget* parent);
 

@@ -1,5 +1,6 @@
 #include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Views/GroupCard.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Windows/FilesPage.h"
 #include "DockhavenApp/Windows/LookupResultsView.h"
 #include "DockhavenApp/Words/LookupWords.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
@@ -375,4 +377,48 @@ TEST(FilesPage, aCheckAgainAndAReleaseKeepTheScrollPositionAndTheFocus) {
     EXPECT_TRUE(p.model->releasing().isEmpty());
     EXPECT_EQ(bar->value(), 1200);
     EXPECT_EQ(p.page->window()->focusWidget(), stopButton(40));
+}
+
+TEST(FilesPage, longPathsAreCutInTheMiddleToTheWidthTheyHaveAndSaidWhole) {
+    Page p;
+    const QString folder = p.h.folder.filePath("Projects");
+    const QString deep = folder + "/2024 quarterly reports of the northern region/drafts and versions kept for review";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString file = deep + "/final-report.txt";
+    QFile(file).open(QIODevice::WriteOnly);
+    p.hold(60, file);
+    p.page->dropFiles({QUrl::fromLocalFile(folder)});
+    p.h.workers->runAll();
+    p.page->show();
+
+    auto* paths = p.page->findChild<OneLineLabel*>("lookupPaths");
+    auto* hold = p.page->findChild<OneLineLabel*>("holdPath");
+    ASSERT_NE(paths, nullptr);
+    ASSERT_NE(hold, nullptr);
+    const QString holdName = hold->text();
+    EXPECT_TRUE(holdName.endsWith("drafts and versions kept for review/final-report.txt")) << holdName.toStdString();
+    struct Expect {
+        OneLineLabel* label;
+        QString whole;
+        QString end;
+    };
+    const Expect labels[] = {{paths, folder, "Projects"}, {hold, file, "final-report.txt"}};
+    for (const int width : {420, 2400}) {
+        p.page->resize(width, 600);
+        QCoreApplication::sendPostedEvents();
+        for (const Expect& e : labels) {
+            SCOPED_TRACE(e.label->objectName().toStdString() + " at " + std::to_string(width));
+            const QString shown = e.label->shownText();
+            if (width == 420) {
+                EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+                EXPECT_LE(e.label->fontMetrics().horizontalAdvance(shown), e.label->contentsRect().width());
+                EXPECT_TRUE(shown.endsWith(e.end)) << shown.toStdString();
+                EXPECT_EQ(shown.at(0), e.label->text().at(0));
+            } else {
+                EXPECT_EQ(shown, e.label->text());
+            }
+            EXPECT_EQ(e.label->accessibleName(), e.whole);
+            EXPECT_EQ(e.label->toolTip(), e.whole.toHtmlEscaped());
+        }
+    }
 }
