@@ -61,8 +61,10 @@ struct AppModel::EjectAllRun {
     QList<Drive> drives;
     qsizetype next = 0;
     QList<DriveReport> reports;
+    // Set when any caller asked for the summary toast: one that joined the run as well.
     bool announce = false;
-    std::function<void(const QList<DriveReport>&)> done;
+    // The first caller and each that joined while the run went on, in the order they asked.
+    QList<std::function<void(const QList<DriveReport>&)>> done;
 };
 
 AppModel::Deps::Deps(EjectFlow flow, FileLookup fileLookup)
@@ -568,6 +570,14 @@ void AppModel::recordHistory(const DriveReport& report) {
 }
 
 void AppModel::ejectAll(bool announce, std::function<void(const QList<DriveReport>&)> done) {
+    if (ejectAllRun_) {
+        // A second Eject All joins the one running and answers its outcome.
+        ejectAllRun_->announce = ejectAllRun_->announce || announce;
+        if (done) {
+            ejectAllRun_->done.append(std::move(done));
+        }
+        return;
+    }
     if (!live_ || ejectingAll_) {
         if (done) {
             done({});
@@ -578,19 +588,23 @@ void AppModel::ejectAll(bool announce, std::function<void(const QList<DriveRepor
     auto run = std::make_shared<EjectAllRun>();
     run->drives = drives_;
     run->announce = announce;
-    run->done = std::move(done);
+    if (done) {
+        run->done.append(std::move(done));
+    }
+    ejectAllRun_ = run;
     ejectAllNext(run);
 }
 
 void AppModel::ejectAllNext(const std::shared_ptr<EjectAllRun>& run) {
     if (run->next >= run->drives.size()) {
+        ejectAllRun_.reset();
         setAllResults(run->reports);
         if (run->announce) {
             toast(deps_.words.ejectAllSummary(run->reports));
         }
         setEjectingAll(false);
-        if (run->done) {
-            run->done(run->reports);
+        for (const auto& done : std::as_const(run->done)) {
+            done(run->reports);
         }
         return;
     }
@@ -846,17 +860,23 @@ void AppModel::release(const HolderGroup& group, bool stop) {
     setLookupNote(std::nullopt);
     const std::optional<Holder> lead = group.leadHolder();
     const bool isRunningApp = lead && deps_.findApp && deps_.findApp(*lead);
-    deps_.workers->start(this, [this, fileLookup = deps_.fileLookup, group, targets, isRunningApp,
-                                stop]() -> ModelWorkers::Apply {
+    const std::uint64_t generation = lookupGeneration_;
+    deps_.workers->start(this, [this, fileLookup = deps_.fileLookup, group, targets, isRunningApp, stop,
+                                generation]() -> ModelWorkers::Apply {
         ReleaseOutcome outcome = fileLookup.release(group, targets, isRunningApp, stop);
-        return [this, group, outcome = std::move(outcome)] { applyRelease(group, outcome); };
+        return [this, group, generation, outcome = std::move(outcome)] { applyRelease(generation, group, outcome); };
     });
 }
 
-void AppModel::applyRelease(const HolderGroup& group, const ReleaseOutcome& outcome) {
+void AppModel::applyRelease(std::uint64_t generation, const HolderGroup& group, const ReleaseOutcome& outcome) {
     QSet<QString> releasing = releasing_;
     releasing.remove(group.id);
     setReleasing(releasing);
+    // A lookup or a clear started since the release began: its result (or the empty page) is
+    // newer than this outcome's.
+    if (generation != lookupGeneration_) {
+        return;
+    }
     switch (outcome.which) {
     case ReleaseOutcome::Case::released:
         setLookup(outcome.result);

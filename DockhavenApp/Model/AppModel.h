@@ -177,7 +177,8 @@ public:
 
     // Eject operations. The awaited ones call `done` on the main thread. No drive ever has two
     // ejects at once: a caller that would start one while the drive's eject runs joins it and
-    // gets its report.
+    // gets its report. Likewise an Eject All asked for while one runs joins it and gets its
+    // reports (and its toast, when either asked for one).
     void eject(const Drive& drive, bool force, bool announce);
     void quitAndEject(const Drive& drive, const QList<Holder>& holders, const QSet<std::int32_t>& allowed);
     void ejectAll(bool announce, std::function<void(const QList<DriveReport>&)> done = {});
@@ -244,7 +245,7 @@ private:
     void readBackup(const std::shared_ptr<BackupWait>& wait);
     void backupRead(const std::shared_ptr<BackupWait>& wait, const std::optional<TimeMachineStatus>& status);
     void lookupTargets(std::uint64_t generation, const QList<LookupTarget>& targets, qsizetype skipped);
-    void applyRelease(const HolderGroup& group, const ReleaseOutcome& outcome);
+    void applyRelease(std::uint64_t generation, const HolderGroup& group, const ReleaseOutcome& outcome);
 
     // Edits the drive's state (a fresh one when it has none) and stores it.
     void editState(const QString& driveID, const std::function<void(DriveState&)>& edit);
@@ -279,8 +280,11 @@ private:
     // Listings are numbered as they start; a result older than the last one applied is dropped.
     std::uint64_t listingsStarted_ = 0;
     std::uint64_t listingApplied_ = 0;
-    // The current lookup; a result of an earlier one is dropped.
+    // The current lookup (each lookup and each clear starts a new one); a lookup's result or a
+    // release's outcome begun under an earlier one is dropped.
     std::uint64_t lookupGeneration_ = 0;
     QHash<QString, EjectInFlight> ejects_;
+    // The Eject All that runs; none between runs.
+    std::shared_ptr<EjectAllRun> ejectAllRun_;
     QHash<QString, std::shared_ptr<BackupWait>> backupWaits_;
 };

@@ -17,6 +17,7 @@
 #include "DockhavenApp/Shell/Toast.h"
 #include "DockhavenApp/Shell/WindowOpener.h"
 #include "DockhavenApp/Updates/Updater.h"
+#include "DockhavenApp/Views/AccessibleWindows.h"
 #include "DockhavenApp/Views/Alerts.h"
 #include "DockhavenApp/Views/CardServices.h"
 #include "DockhavenApp/Windows/DrivesPage.h"
@@ -41,6 +42,7 @@
 #include <unistd.h>
 
 AppShell::AppShell() {
+    AccessibleWindows::install();
     m_apps = std::make_shared<Platform::LinuxRunningApps>();
     m_quitter = std::make_shared<AppQuitter>(m_apps);
     AppModel::Deps::Desktop desktop;

@@ -8,6 +8,7 @@
 #include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/Symbols.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -97,6 +98,7 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
         row.word = LookupWords::word(hold.kind, hold.writing);
         row.writing = hold.writing;
         row.pathName = LookupWords::lookupPathName(hold.path, result.targets);
+        row.path = hold.path;
         row.tooltip = hold.path.toHtmlEscaped();
         row.accessibleName = row.word + QLatin1Char(' ') + row.pathName;
         shown.holds.append(row);
@@ -169,13 +171,13 @@ bool stopConfirmed(const AlertAnswer& answer) {
 
 GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bool leftAlone, PageServices services,
                      QWidget* parent)
-    : Card(QColor(), parent), model_(model), group_(std::move(group)), result_(std::move(result)),
+    : Card(QColor(), parent), model_(&model), group_(std::move(group)), result_(std::move(result)),
       services_(PageServices::filled(std::move(services))) {
     const std::optional<Holder> lead = group_.leadHolder();
     const bool canAsk = lead && services_.canAsk(*lead);
     shown_ = GroupCardContents::content(group_, result_, leftAlone,
-                                        GroupCardContents::offered(model_.canQuit(group_), canAsk),
-                                        model_.releasing().contains(group_.id));
+                                        GroupCardContents::offered(model.canQuit(group_), canAsk),
+                                        model.releasing().contains(group_.id));
     const GroupCardContent& c = shown_;
 
     setObjectName(QStringLiteral("groupCard"));
@@ -265,10 +267,11 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
         QLabel* word = PageParts::caption(hold.word, row);
         word->setMinimumWidth(70);
         layout->addWidget(word);
-        QLabel* path = PageParts::caption(hold.pathName, row);
-        path->setWordWrap(false);
-        path->setToolTip(hold.tooltip);
-        path->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        QLabel* path = PageParts::pathCaption(hold.pathName, hold.path, row);
+        path->setObjectName(QStringLiteral("holdPath"));
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(path->font().pointSizeF());
+        path->setFont(fixed);
         layout->addWidget(path, 1);
         holds->addWidget(row);
     }
@@ -329,12 +332,43 @@ GroupCard::GroupCard(AppModel& model, HolderGroup group, LookupResult result, bo
     column->addLayout(actions);
 }
 
-void GroupCard::release(bool stop) {
-    const AlertDescription question = stop ? GroupCardContents::stopQuestion(group_) : GroupCardContents::quitQuestion(group_);
-    const AlertAnswer answer = services_.alerts->present(question, window());
-    if (stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer)) {
-        model_.release(group_, stop);
+namespace {
+
+// The question's modal loop goes on while the model changes, and the page then redraws and
+// frees the card: so the question runs here, on copies, and not in a method of the card.
+void askToRelease(const QPointer<GroupCard>& card, const QPointer<AppModel>& model, const HolderGroup& group,
+                  const std::shared_ptr<AlertPresenter>& alerts, bool stop) {
+    if (!card || !model || !alerts) {
+        return;
     }
+    const AlertDescription question = stop ? GroupCardContents::stopQuestion(group) : GroupCardContents::quitQuestion(group);
+    const AlertAnswer answer = alerts->present(question, card->window());
+    if (!card || !model || !(stop ? GroupCardContents::stopConfirmed(answer) : GroupCardContents::quitConfirmed(answer))) {
+        return;
+    }
+    // The group as the shown lookup has it now; none when it went meanwhile.
+    const std::optional<LookupResult>& shown = model->lookup();
+    if (!shown) {
+        return;
+    }
+    for (const HolderGroup& current : shown->groups) {
+        if (current.id == group.id) {
+            model->release(current, stop);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void GroupCard::release(bool stop) {
+    // After the click has returned; the application, not the card, carries the call.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [card = QPointer<GroupCard>(this), model = model_, group = group_, alerts = services_.alerts, stop] {
+            askToRelease(card, model, group, alerts, stop);
+        },
+        Qt::QueuedConnection);
 }
 
 void GroupCard::bringToFront() {

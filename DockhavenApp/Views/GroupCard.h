@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,8 @@ struct HoldRowContent {
     QString word;
     bool writing = false;
     QString pathName;
+    // The whole path, the path label's accessible name.
+    QString path;
     // The full path, escaped: a tooltip guesses rich text.
     QString tooltip;
     QString accessibleName;
@@ -105,12 +108,14 @@ public:
     // The group's icon; its property "iconName" names the app's icon once one was found.
     QLabel* icon() const { return icon_; }
 
+    // Asks first, once the click that called it has returned, then releases the group through
+    // the model. A card, model or group gone when the question closes releases nothing.
     void release(bool stop);
     void bringToFront();
     void reveal(const QString& path);
 
 private:
-    AppModel& model_;
+    QPointer<AppModel> model_;
     HolderGroup group_;
     LookupResult result_;
     PageServices services_;

@@ -117,6 +117,7 @@ HolderRow::HolderRow(const CardServices& services, const Holder& holder, bool co
         detail->setFont(TextStyle::caption());
         ViewText::setShade(detail, ViewText::Shade::secondary);
         detail->setAccessibleName(*m_look.detail);
+        detail->setToolTip(m_look.detail->toHtmlEscaped());
         detail->setObjectName(QStringLiteral("detail"));
         column->addWidget(detail);
     }

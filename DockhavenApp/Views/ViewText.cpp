@@ -62,9 +62,15 @@ QSize OneLineLabel::minimumSizeHint() const {
             fontMetrics().height() + m.top() + m.bottom()};
 }
 
-void OneLineLabel::paintEvent(QPaintEvent*) {
+void OneLineLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = shownText();
+    if ((textInteractionFlags() & Qt::TextSelectableByMouse) && shown == text()) {
+        // Uncut, the label's own drawing shows what the user selects.
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     painter.setFont(font());
-    painter.drawText(contentsRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.drawText(contentsRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

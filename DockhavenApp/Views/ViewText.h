@@ -20,7 +20,8 @@ void setColour(QWidget* widget, const QColor& colour);
 } // namespace ViewText
 
 // A one-line label that cuts its text where it does not fit (at the end, or in the middle for
-// paths), rather than growing or wrapping. Its text() is the full text; shownText() what fits.
+// paths), rather than growing or wrapping; the cut follows its width as it is resized. Its
+// text() is the full text; shownText() what fits.
 class OneLineLabel final : public QLabel {
     Q_OBJECT
 public:

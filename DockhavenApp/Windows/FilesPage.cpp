@@ -118,10 +118,13 @@ void FilesPage::setTargeted(bool on) {
 
 void FilesPage::render() {
     const std::optional<LookupResult>& result = model_.lookup();
-    FilesPageContent content =
+    const FilesPageContent content =
         FilesPageContents::content(result.has_value(), model_.lookupBusy(), model_.lookupNote(), targeted_);
     shown_ = content;
-    QVBoxLayout* column = refill();
+    refill([&](QVBoxLayout* column) { fillColumn(column, content, result); });
+}
+
+void FilesPage::fillColumn(QVBoxLayout* column, const FilesPageContent& content, const std::optional<LookupResult>& result) {
     QWidget* host = column->parentWidget();
     const auto addNote = [&] {
         if (!content.note) {

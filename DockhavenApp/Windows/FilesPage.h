@@ -11,7 +11,9 @@
 
 class AppModel;
 class FileChooser;
+class QVBoxLayout;
 class QWidget;
+struct LookupResult;
 
 struct FilesPageContent {
     enum class State { idle, firstLookup, result, recheck };
@@ -67,6 +69,7 @@ protected:
 
 private:
     void render();
+    void fillColumn(QVBoxLayout* column, const FilesPageContent& content, const std::optional<LookupResult>& result);
     void setTargeted(bool on);
     QWidget* dropZone(const FilesPageContent& content, QWidget* parent);
 

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -119,7 +120,10 @@ void HistoryPage::render() {
         return;
     }
     shown_ = content;
-    QVBoxLayout* column = refill();
+    refill([&](QVBoxLayout* column) { fillColumn(column, content); });
+}
+
+void HistoryPage::fillColumn(QVBoxLayout* column, const HistoryContent& content) {
     QWidget* host = column->parentWidget();
     column->addWidget(PageParts::tileRow(content.tiles, host));
     if (!content.failure.isEmpty()) {
@@ -219,7 +223,10 @@ void HistoryPage::askToClear() {
     if (clearing_) {
         return;
     }
-    if (!HistoryPageContent::clearChosen(services_.alerts->present(HistoryPageContent::clearQuestion(), window()))) {
+    // The question's modal loop may outlive the page (its window closed meanwhile).
+    const QPointer<HistoryPage> self(this);
+    const AlertAnswer answer = services_.alerts->present(HistoryPageContent::clearQuestion(), window());
+    if (!self || !HistoryPageContent::clearChosen(answer)) {
         return;
     }
     clear();

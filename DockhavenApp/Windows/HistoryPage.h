@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppModel;
+class QVBoxLayout;
 
 struct OffenderRowContent {
     QString name;
@@ -86,6 +87,7 @@ public:
 
 private:
     void render();
+    void fillColumn(QVBoxLayout* column, const HistoryContent& content);
     void clear();
 
     AppModel& model_;

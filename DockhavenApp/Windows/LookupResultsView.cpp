@@ -121,8 +121,7 @@ LookupHeader::LookupHeader(AppModel& model, const LookupResult& result, const Pa
     title->setWordWrap(false);
     title->setObjectName(QStringLiteral("lookupTitle"));
     texts->addWidget(title);
-    QLabel* paths = PageParts::caption(shown_.paths, this);
-    paths->setWordWrap(false);
+    QLabel* paths = PageParts::pathCaption(shown_.paths, shown_.paths, this);
     paths->setObjectName(QStringLiteral("lookupPaths"));
     paths->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(paths);

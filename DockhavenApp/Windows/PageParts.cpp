@@ -1,8 +1,10 @@
 #include "DockhavenApp/Windows/PageParts.h"
 
 #include "DockhavenApp/Views/Components.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "Platform/Desktop/Symbols.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -10,7 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -111,6 +116,18 @@ QLabel* caption(const QString& content, QWidget* parent) {
     return label;
 }
 
+QLabel* pathCaption(const QString& shown, const QString& whole, QWidget* parent) {
+    auto* label = new OneLineLabel(shown, Qt::ElideMiddle, parent);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    // A tooltip guesses rich text.
+    label->setToolTip(whole.toHtmlEscaped());
+    label->setAccessibleName(whole);
+    return label;
+}
+
 QLabel* symbol(const QString& name, int size, const QColor& tint, QWidget* parent) {
     auto* label = new QLabel(parent);
     Platform::Symbols::show(label, name, size, tint);
@@ -127,14 +144,60 @@ QString buttonTitle(const QString& content) {
 
 } // namespace PageParts
 
+namespace {
+
+// A focusable control of a page's content, told apart from the others by what it is and says.
+struct FocusMark {
+    QByteArray kind;
+    QString name;
+    // Among the content's controls of that kind and name, in the order they were made.
+    qsizetype place = 0;
+};
+
+QString markName(const QWidget* widget) {
+    if (!widget->accessibleName().isEmpty()) {
+        return widget->accessibleName();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return button->text();
+    }
+    return widget->objectName();
+}
+
+QList<QWidget*> sameKind(const QWidget* root, const QByteArray& kind, const QString& name) {
+    QList<QWidget*> found;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->metaObject()->className() == kind && markName(child) == name) {
+            found.append(child);
+        }
+    }
+    return found;
+}
+
+std::optional<FocusMark> focusMark(const QWidget* root) {
+    // The window's focus, also while another window is active.
+    QWidget* focus = root != nullptr ? root->window()->focusWidget() : nullptr;
+    if (root == nullptr || focus == nullptr || !root->isAncestorOf(focus)) {
+        return std::nullopt;
+    }
+    FocusMark mark{focus->metaObject()->className(), markName(focus)};
+    mark.place = sameKind(root, mark.kind, mark.name).indexOf(focus);
+    return mark;
+}
+
+} // namespace
+
 PageScroll::PageScroll(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    refill();
+    refill([](QVBoxLayout*) {});
 }
 
-QVBoxLayout* PageScroll::refill() {
+void PageScroll::refill(const std::function<void(QVBoxLayout* column)>& fill) {
+    const int scrolled = verticalScrollBar()->value();
+    const std::optional<FocusMark> focus = focusMark(widget());
+
     auto* holder = new QWidget;
     auto* outer = new QHBoxLayout(holder);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -145,10 +208,22 @@ QVBoxLayout* PageScroll::refill() {
     column_->setSpacing(18);
     outer->addWidget(content_, 1, Qt::AlignTop);
     outer->addStretch(0);
+    fill(column_);
+
     QWidget* old = takeWidget();
+    // Sizes the new content at once, so the scroll range is there to return to.
     setWidget(holder);
+    verticalScrollBar()->setValue(scrolled);
+    if (focus) {
+        const QList<QWidget*> matches = sameKind(holder, focus->kind, focus->name);
+        QWidget* next = matches.value(focus->place, matches.value(0, nullptr));
+        if (next != nullptr && next->isEnabled() && next->focusPolicy() != Qt::NoFocus) {
+            next->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (old) {
         old->deleteLater();
     }
-    return column_;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QVBoxLayout;
@@ -34,6 +35,9 @@ QLabel* text(const QString& text, QWidget* parent);
 QLabel* heading(const QString& text, QWidget* parent);
 // Secondary, smaller text.
 QLabel* caption(const QString& text, QWidget* parent);
+// A path (or a list of them) as a caption on one line, cut in the middle to the width it has
+// so that the file name stays; the whole text in its tooltip and its accessible name.
+QLabel* pathCaption(const QString& shown, const QString& whole, QWidget* parent);
 // A symbol beside text hides from accessibility: this one is a picture only.
 QLabel* symbol(const QString& symbol, int size, const QColor& tint, QWidget* parent);
 
@@ -49,8 +53,10 @@ class PageScroll : public QScrollArea {
 public:
     explicit PageScroll(QWidget* parent = nullptr);
 
-    // Drops the column's widgets and gives the emptied column.
-    QVBoxLayout* refill();
+    // Replaces the column's widgets with those `fill` adds to a new column. The view stays
+    // where the user scrolled it, and a control of the old content that had the focus passes
+    // it to its counterpart in the new one (same kind, same name, same place among those).
+    void refill(const std::function<void(QVBoxLayout* column)>& fill);
     QVBoxLayout* column() const { return column_; }
 
 private:

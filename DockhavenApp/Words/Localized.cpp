@@ -37,6 +37,9 @@ Catalogue::Catalogue(const QLocale& locale) {
             translators_.push_back(std::move(translator));
         }
     }
+    if (!translators_.empty()) {
+        language_ = language;
+    }
 }
 
 // Each translator takes itself off the application when it is destroyed.

@@ -44,9 +44,13 @@ public:
 
     // False for English, and for a language the app has no table for.
     bool isInstalled() const { return !translators_.empty(); }
+    // The language the app's texts are shown in: the locale's when a table was installed,
+    // otherwise "en". The side modules speak this one too.
+    QString language() const { return language_; }
 
 private:
     std::vector<std::unique_ptr<QTranslator>> translators_;
+    QString language_ = QStringLiteral("en");
 };
 
 } // namespace Localized

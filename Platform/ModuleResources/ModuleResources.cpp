@@ -20,6 +20,7 @@ struct HostLocalizations {
     std::mutex mutex;
     QStringList localizations;
     bool isApp = false;
+    QString chosen;
 };
 
 HostLocalizations& hostLocalizations() {
@@ -89,23 +90,30 @@ QString chooseLanguage(const LanguageInputs& inputs, const QStringList& supporte
     return fallback;
 }
 
-void setHostLocalizations(const QStringList& localizations, bool isApp) {
+void setHostLocalizations(const QStringList& localizations, bool isApp, const QString& chosen) {
     HostLocalizations& host = hostLocalizations();
     const std::lock_guard lock(host.mutex);
     host.localizations = localizations;
     host.isApp = isApp;
+    host.chosen = chosen;
 }
 
 LanguageInputs hostLanguageInputs() {
     LanguageInputs inputs;
+    QString chosen;
     {
         HostLocalizations& host = hostLocalizations();
         const std::lock_guard lock(host.mutex);
         inputs.localizations = host.localizations;
         inputs.isAppBundle = host.isApp;
+        chosen = host.chosen;
     }
     inputs.preferredLanguages = QLocale().uiLanguages();
-    inputs.preferredLocalizations = preferredLocalizations(inputs.localizations, inputs.preferredLanguages);
+    // The app's own choice may differ from a pick over the user's languages (LANGUAGE=ca:es
+    // names Spanish, which an app that goes by its locale alone does not speak).
+    inputs.preferredLocalizations = chosen.isEmpty()
+                                        ? preferredLocalizations(inputs.localizations, inputs.preferredLanguages)
+                                        : QStringList{chosen};
     return inputs;
 }
 

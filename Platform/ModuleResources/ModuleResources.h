@@ -76,13 +76,15 @@ QStringList preferredLocalizations(const QStringList& localizations, const QStri
 QString chooseLanguage(const LanguageInputs& inputs, const QStringList& supported);
 
 // How the host app declares its localizations, once, before any module text is shown. The app
-// calls it at start-up with the languages it has catalogues for (e.g. {"en", "es"}). A host that
-// never calls it (a tool, a test) declares none and is not an app.
-void setHostLocalizations(const QStringList& localizations, bool isApp = true);
+// calls it at start-up with the languages it has catalogues for (e.g. {"en", "es"}) and the one
+// it chose for its own texts, so that every module speaks that one. A host that never calls it
+// (a tool, a test) declares none and is not an app.
+void setHostLocalizations(const QStringList& localizations, bool isApp = true, const QString& chosen = {});
 
 // The inputs of this process: the declared localizations, the user's preferred languages from
 // the app's locale (QLocale().uiLanguages(), which follows LANGUAGE, LC_ALL, LC_MESSAGES and
-// LANG unless the app set a default locale), and the preferred localizations picked from them.
+// LANG unless the app set a default locale), and the preferred localization: the one the host
+// chose when it declared one, else the one picked from the user's languages.
 LanguageInputs hostLanguageInputs();
 
 // One module's resource bundle: a folder, usually in the Qt resources (":/<name>.bundle").

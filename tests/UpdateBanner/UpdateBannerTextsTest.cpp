@@ -1,5 +1,6 @@
 #include "UpdateBanner/UpdateBannerTexts.h"
 #include "UpdateBanner/UpdateBannerView.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,13 @@ TEST(UpdateBannerTexts, TheBundleIsCompiledInAndSpanishCoversEveryText) {
     for (auto it = spanish.cbegin(); it != spanish.cend(); ++it) {
         EXPECT_EQ(it.key().count(QStringLiteral("%@")), it.value().count(QStringLiteral("%@"))) << it.key().toStdString();
     }
-    // A test program declares no localizations and is no app: the user's languages decide.
-    const QString language = UpdateBannerTexts::moduleLanguage();
-    EXPECT_TRUE(language == u"en" || language == u"es");
+    // The banner speaks the language the app chose for its own texts, not the user's (this
+    // program runs in US English). The choice is made once, at the first use: this test is the
+    // first of the program to ask.
+    Platform::setHostLocalizations({QStringLiteral("en"), QStringLiteral("es")}, true, QStringLiteral("es"));
+    EXPECT_EQ(UpdateBannerTexts::moduleLanguage(), u"es");
+    EXPECT_EQ(UpdateBannerTexts::text(QStringLiteral("Later")), u"Más tarde");
+    Platform::setHostLocalizations({}, false);
 }
 
 TEST(UpdateBannerTexts, TheBarsTextsInBothLanguages) {

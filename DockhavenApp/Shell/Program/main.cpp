@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const Localized::Catalogue catalogue{QLocale()};
-    Platform::setHostLocalizations({QStringLiteral("en"), QStringLiteral("es")});
+    Platform::setHostLocalizations({QStringLiteral("en"), QStringLiteral("es")}, true, catalogue.language());
     MoreAppsKit::setHostBundleIdentifier(QStringLiteral("com.qorvel72.dockhaven"));
 
     int status = EXIT_SUCCESS;

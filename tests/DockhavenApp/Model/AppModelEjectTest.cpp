@@ -173,22 +173,48 @@ TEST(AppModelEject, ejectAllGoesOneDriveAfterAnotherOverTheListItTook) {
     EXPECT_TRUE(model->ejectingAll());
     EXPECT_EQ(model->state(stick.id)->busy, Busy::ejecting);
     EXPECT_FALSE(model->state(card.id)->busy);  // not yet its turn
-    // A second run while one runs gives nothing at once.
-    model->ejectAll(true, keep);
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_TRUE(runs.first().isEmpty());
-
     h.connected = {card};
     h.workers->run();  // the stick's eject; its refresh and the card's eject are queued
     EXPECT_EQ(model->state(card.id)->busy, Busy::ejecting);
     h.workers->runAll();
-    ASSERT_EQ(runs.size(), 2);
+    ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs.last().size(), 2);
     EXPECT_EQ(model->allResults(), runs.last());
     EXPECT_FALSE(model->ejectingAll());
     EXPECT_EQ(running.count(), 2);
     EXPECT_TRUE(h.toast->texts.isEmpty());
     EXPECT_EQ(h.announced().size(), 2);
+}
+
+TEST(AppModelEject, anEjectAllAskedForWhileOneRunsJoinsItAndAnswersItsReports) {
+    Harness h;
+    const auto model = h.listed({stick, card});
+    QStringList answered;
+    const auto keep = [&](const char* who) {
+        return [&answered, who](const QList<DriveReport>& reports) {
+            answered.append(QStringLiteral("%1: %2").arg(QLatin1String(who)).arg(reports.size()));
+        };
+    };
+    model->ejectAll(false, keep("panel"));
+    h.workers->run();  // the stick is out; the card's turn comes
+    // The hot key's run joins the panel's: nothing is answered before the run ends, and the
+    // card is not ejected twice.
+    model->ejectAll(true, keep("hot key"));
+    model->ejectAll(false, keep("command line"));
+    EXPECT_TRUE(answered.isEmpty());
+    h.workers->runAll();
+    EXPECT_EQ(answered, QStringList({"panel: 2", "hot key: 2", "command line: 2"}));
+    EXPECT_EQ(h.ejector->calls.size(), 2);
+    // One of them asked for the summary: it is shown once.
+    EXPECT_EQ(h.toast->texts, QStringList({"2 drives"}));
+    EXPECT_FALSE(model->ejectingAll());
+
+    // The run is over: the next Eject All is a run of its own.
+    h.connected = {};
+    model->refresh();
+    h.workers->runAll();
+    model->ejectAll(false, keep("window"));
+    EXPECT_EQ(answered.last(), "window: 0");
 }
 
 TEST(AppModelEject, ejectAllOfNoDrivesSaysSo) {

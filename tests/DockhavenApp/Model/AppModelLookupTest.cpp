@@ -3,9 +3,12 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -184,6 +187,55 @@ TEST(AppModelRelease, theOutcomeDecidesTheResultAndTheNote) {
         // The note of an app that could not be asked stays while the new lookup runs.
         EXPECT_EQ(model->lookupNote(), c.note);
         EXPECT_EQ(h.quitter->log.contains(QStringLiteral("quitApp 10")), c.app);
+    }
+}
+
+TEST(AppModelRelease, anOutcomeOlderThanTheLookupOrClearShownIsDropped) {
+    struct Case {
+        const char* name;
+        // What the user does while the release runs.
+        std::function<void(AppModel&, const Files&)> meanwhile;
+        // The targets shown once everything has finished; empty for no result.
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"a newer lookup", [](AppModel& m, const Files& f) { m.lookup({f.url(QStringLiteral("other"))}); }, {"other"}},
+        {"a clear", [](AppModel& m, const Files&) { m.clearLookup(); }, {}},
+        {"nothing", [](AppModel&, const Files&) {}, {"doc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const Files files{h};
+        const QString path = files.make(QStringLiteral("doc"));
+        files.hold(10, path, true);
+        h.quitter->onQuit = [&](std::int32_t pid) { h.source->add(pid, FakeProcessSource::Process{}); };
+        const auto model = h.model();
+        model->lookup({QUrl::fromLocalFile(path)});
+        h.workers->runAll();
+        const HolderGroup group = model->lookup()->groups.first();
+
+        model->release(group, false);
+        c.meanwhile(*model, files);
+        // The newer lookup finishes first, then the release's outcome arrives.
+        while (h.workers->pending() > 1) {
+            h.workers->run(1);
+        }
+        h.workers->runAll();
+
+        EXPECT_TRUE(model->releasing().isEmpty());
+        QStringList shown;
+        if (model->lookup()) {
+            for (const LookupTarget& target : model->lookup()->targets) {
+                shown.append(QFileInfo(target.path).fileName());
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        const bool applied = c.shown == QStringList{"doc"};
+        EXPECT_EQ(model->lookupNote(), applied ? std::optional<QString>(QStringLiteral("App 10 let go.")) : std::nullopt);
+        if (applied) {
+            EXPECT_TRUE(model->lookup()->groups.isEmpty());
+        }
     }
 }
 

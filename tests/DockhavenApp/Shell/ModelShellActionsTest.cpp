@@ -1,8 +1,10 @@
 #include "DockhavenApp/Shell/ModelShellActions.h"
+#include "DockhavenApp/Shell/ShellRequests.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingWindowOpener.h"
+#include "tests/support/clock/SteppedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,31 @@ TEST(ModelShellActions, ejectsAnswerTheDisplaySentences) {
     EXPECT_EQ(*summary, DisplayWords::ejectAllSummary(model->allResults()));
     // Without announce, the summary is no toast.
     EXPECT_EQ(h.toast->texts.size(), 1);
+}
+
+// The panel's Eject All runs; the hot key and the command line (over the bus) ask for one meanwhile.
+TEST(ModelShellActions, everyDoorJoinsTheEjectAllThatRunsAndAnswersItsOutcome) {
+    Harness h;
+    const auto model = h.listed({stick, card});
+    RecordingWindowOpener windows;
+    ModelShellActions actions(*model, windows, [] { return true; });
+    ShellRequests requests(actions, *h.toast, *h.defaults, *h.clock);
+
+    model->ejectAll(false);
+    requests.hotkeyPressed();
+    std::optional<ShellRequests::Answer> answered;
+    requests.ejectAllDrives([&](const ShellRequests::Answer& answer) { answered = answer; });
+    h.clock->advance(ShellRequests::listingPause);
+    EXPECT_FALSE(answered.has_value());
+    h.workers->runAll();
+
+    ASSERT_EQ(model->allResults().size(), 2);
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(*answered, (ShellRequests::Answer{true, DisplayWords::ejectAllSummary(model->allResults())}));
+    EXPECT_NE(answered->text, DisplayWords::ejectAllSummary({}));
+    EXPECT_EQ(h.ejector->calls.size(), 2);
+    // The hot key asked for the summary toast.
+    EXPECT_EQ(h.toast->texts, QStringList({"2 drives"}));
 }
 
 TEST(ModelShellActions, beforeTheFirstListingNoNameMatches) {

@@ -8,6 +8,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -241,11 +242,16 @@ TEST(GroupCard, quitAsksThenAsksTheAppPolitely) {
     EXPECT_EQ(quit->text(), "Quit App 41");
     l.fakes.alerts->answers = {1};  // Cancel
     quit->click();
+    // The question comes once the click has returned.
+    EXPECT_TRUE(l.fakes.alerts->asked.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(l.fakes.alerts->asked.size(), 1);
     EXPECT_EQ(l.h.workers->pending(), 0);
     EXPECT_TRUE(l.h.quitter->log.isEmpty());
 
     l.fakes.alerts->answers = {0};
     quit->click();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(l.model->releasing().contains(l.model->lookup()->groups.first().id));
     EXPECT_EQ(l.fakes.alerts->asked.last().message, "Quit App 41?");
     l.h.workers->runAll();
@@ -285,9 +291,11 @@ TEST(GroupCard, stopAsksThenEndsTheProgramThroughTheCheckedSignal) {
     EXPECT_EQ(stop->text(), "Stop cp && co…");
     l.fakes.alerts->answers = {0};  // Cancel
     stop->click();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(l.h.quitter->log.isEmpty());
     l.fakes.alerts->answers = {1};  // Stop
     stop->click();
+    QCoreApplication::sendPostedEvents();
     l.h.workers->runAll();
     EXPECT_EQ(l.h.quitter->log, QStringList({"terminate 43"}));
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -187,6 +189,25 @@ TEST(HolderRow, RevealShowsTheHeldFileOnly) {
     EXPECT_EQ(button(compact, QStringLiteral("Show the file dd is using in the file manager")), nullptr);
     EXPECT_EQ(compact.findChild<QLabel*>(QStringLiteral("detail")), nullptr);
     EXPECT_NE(compact.findChild<QLabel*>(QStringLiteral("writing")), nullptr);
+}
+
+TEST(HolderRow, TheDetailIsCutInTheMiddleAndSaidWhole) {
+    RowRig rig;
+    const QString path = QStringLiteral("/m/photos/Photos from the summer holiday by the sea, edited & kept <1>.jpg");
+    const Holder reader = holder(73, QStringLiteral("viewer"), HelperKind::commandLine, {openFile(path)});
+    HolderRow row(rig.services, reader, false);
+    auto* detail = row.findChild<OneLineLabel*>(QStringLiteral("detail"));
+    ASSERT_NE(detail, nullptr);
+    row.resize(240, row.sizeHint().height());
+    row.show();
+    QCoreApplication::sendPostedEvents();
+    const QString shown = detail->shownText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    // The start and the end of "Has … open" stay.
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Has Photos"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".jpg open"))) << shown.toStdString();
+    EXPECT_EQ(detail->accessibleName(), detail->text());
+    EXPECT_EQ(detail->toolTip(), detail->text().toHtmlEscaped());
 }
 
 TEST(HolderRow, ShowsNamesAsPlainText) {

@@ -1,5 +1,6 @@
 #include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Views/GroupCard.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Windows/FilesPage.h"
 #include "DockhavenApp/Windows/LookupResultsView.h"
 #include "DockhavenApp/Words/LookupWords.h"
@@ -12,14 +13,19 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
+#include <memory>
 
 using namespace ModelHarness;
 using State = FilesPageContent::State;
@@ -281,4 +287,138 @@ TEST(FilesPage, aVanishedFileGivesTheNoteAboveTheDropZone) {
     QLabel* note = p.page->findChild<QLabel*>("lookupNote");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), "That file or folder isn’t there any more.");
+}
+
+// The page redraws whenever the model's lookup, note or releasing change, also while a card's
+// question is open; the card asked from may be gone when the answer comes.
+TEST(FilesPage, aCardModelOrGroupGoneWhileTheQuestionIsOpenReleasesNothing) {
+    struct Case {
+        const char* name;
+        // The card asked from: the page's own, or one standing alone over the same model.
+        bool onThePage;
+        std::function<void(Page&)> meanwhile;
+        bool releases;
+    };
+    const Case cases[] = {
+        {"nothing changes", true, [](Page&) {}, true},
+        {"the page redraws for Check Again", true, [](Page& p) { p.model->recheckLookup(); }, false},
+        {"a release's note redraws the page", true, [](Page& p) { p.model->setLookupNote(QStringLiteral("x")); }, false},
+        {"the lookup is cleared under a lone card", false, [](Page& p) { p.model->clearLookup(); }, false},
+        {"the model goes under a lone card", false, [](Page& p) { p.model.reset(); }, false},
+        {"a lone card whose group stays", false, [](Page&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page p;
+        const QString path = p.make("report.txt");
+        p.hold(31, path);
+        p.page->dropFiles({QUrl::fromLocalFile(path)});
+        p.h.workers->runAll();
+        ASSERT_TRUE(p.model->lookup());
+        std::unique_ptr<GroupCard> lone;
+        if (!c.onThePage) {
+            lone = std::make_unique<GroupCard>(*p.model, p.model->lookup()->groups.first(), *p.model->lookup(), false,
+                                               p.fakes.services(p.h.workers));
+        }
+        QWidget* root = lone ? static_cast<QWidget*>(lone.get()) : p.page.get();
+        QPushButton* stop = named<QPushButton>(root, "Stop proc31…");
+        ASSERT_NE(stop, nullptr);
+        p.fakes.alerts->answers = {1};
+        p.fakes.alerts->whileAsking = [&] {
+            c.meanwhile(p);
+            // What the question's modal loop does with the replaced content.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        stop->click();
+        // The question comes once the click has returned.
+        EXPECT_TRUE(p.fakes.alerts->asked.isEmpty());
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(p.fakes.alerts->asked.size(), 1);
+        EXPECT_EQ(p.fakes.alerts->asked.first().message, "Stop proc31?");
+        if (p.model) {
+            EXPECT_EQ(!p.model->releasing().isEmpty(), c.releases);
+        }
+        lone.reset();
+        p.page.reset();
+    }
+}
+
+TEST(FilesPage, aCheckAgainAndAReleaseKeepTheScrollPositionAndTheFocus) {
+    Page p;
+    const QString path = p.make("report.txt");
+    for (std::int32_t pid = 20; pid < 50; ++pid) {
+        p.hold(pid, path);
+    }
+    p.page->dropFiles({QUrl::fromLocalFile(path)});
+    p.h.workers->runAll();
+    ASSERT_EQ(p.page->findChildren<GroupCard*>().size(), 30);
+    p.page->resize(700, 500);
+    p.page->show();
+    QScrollBar* bar = p.page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1200);
+    bar->setValue(1200);
+    const auto stopButton = [&](std::int32_t pid) {
+        return named<QPushButton>(p.page.get(), QStringLiteral("Stop proc%1…").arg(pid));
+    };
+    stopButton(40)->setFocus();
+
+    named<QPushButton>(p.page.get(), "Check Again")->click();
+    EXPECT_EQ(bar->value(), 1200);
+    p.h.workers->runAll();
+    EXPECT_EQ(bar->value(), 1200);
+    EXPECT_EQ(p.page->window()->focusWidget(), stopButton(40));
+
+    // A release's outcome (the process stays): the list is drawn again where it was.
+    p.fakes.alerts->answers = {1};
+    stopButton(21)->click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(p.model->releasing().size(), 1);
+    p.h.workers->runAll();
+    EXPECT_TRUE(p.model->releasing().isEmpty());
+    EXPECT_EQ(bar->value(), 1200);
+    EXPECT_EQ(p.page->window()->focusWidget(), stopButton(40));
+}
+
+TEST(FilesPage, longPathsAreCutInTheMiddleToTheWidthTheyHaveAndSaidWhole) {
+    Page p;
+    const QString folder = p.h.folder.filePath("Projects");
+    const QString deep = folder + "/2024 quarterly reports of the northern region/drafts and versions kept for review";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString file = deep + "/final-report.txt";
+    QFile(file).open(QIODevice::WriteOnly);
+    p.hold(60, file);
+    p.page->dropFiles({QUrl::fromLocalFile(folder)});
+    p.h.workers->runAll();
+    p.page->show();
+
+    auto* paths = p.page->findChild<OneLineLabel*>("lookupPaths");
+    auto* hold = p.page->findChild<OneLineLabel*>("holdPath");
+    ASSERT_NE(paths, nullptr);
+    ASSERT_NE(hold, nullptr);
+    const QString holdName = hold->text();
+    EXPECT_TRUE(holdName.endsWith("drafts and versions kept for review/final-report.txt")) << holdName.toStdString();
+    struct Expect {
+        OneLineLabel* label;
+        QString whole;
+        QString end;
+    };
+    const Expect labels[] = {{paths, folder, "Projects"}, {hold, file, "final-report.txt"}};
+    for (const int width : {420, 2400}) {
+        p.page->resize(width, 600);
+        QCoreApplication::sendPostedEvents();
+        for (const Expect& e : labels) {
+            SCOPED_TRACE(e.label->objectName().toStdString() + " at " + std::to_string(width));
+            const QString shown = e.label->shownText();
+            if (width == 420) {
+                EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+                EXPECT_LE(e.label->fontMetrics().horizontalAdvance(shown), e.label->contentsRect().width());
+                EXPECT_TRUE(shown.endsWith(e.end)) << shown.toStdString();
+                EXPECT_EQ(shown.at(0), e.label->text().at(0));
+            } else {
+                EXPECT_EQ(shown, e.label->text());
+            }
+            EXPECT_EQ(e.label->accessibleName(), e.whole);
+            EXPECT_EQ(e.label->toolTip(), e.whole.toHtmlEscaped());
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -252,4 +253,28 @@ TEST(HistoryPage, sectionHeadingsAreHeadingsToAScreenReader) {
         EXPECT_EQ(accessible->role(), QAccessible::Heading);
         EXPECT_EQ(accessible->text(QAccessible::Name), title);
     }
+}
+
+TEST(HistoryPage, aRedrawKeepsTheScrollPositionAndTheFocus) {
+    Page p;
+    History history = p.model->history();
+    for (int i = 0; i < 60; ++i) {
+        history.record(event(QStringLiteral("Drive %1").arg(i), Outcome::ejected));
+    }
+    p.model->setHistory(history);
+    p.page->resize(600, 400);
+    p.page->show();
+    QScrollBar* bar = p.page->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 500);
+    bar->setValue(500);
+    QPushButton* clear = p.clearButton();
+    clear->setFocus();
+    ASSERT_EQ(p.page->window()->focusWidget(), clear);
+
+    history.record(event("Card", Outcome::ejected));
+    p.model->setHistory(history);
+    ASSERT_EQ(p.page->shown().events.first().driveName, "Card");
+    EXPECT_EQ(bar->value(), 500);
+    EXPECT_NE(p.clearButton(), clear);  // the content was made anew
+    EXPECT_EQ(p.page->window()->focusWidget(), p.clearButton());
 }

@@ -5,6 +5,7 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -135,6 +136,29 @@ TEST(MainWindow, switchesPagesWhenTheDefaultIsWrittenAndWritesItFromThePicker) {
     w.segment("History")->click();
     EXPECT_EQ(w.h.defaults->stringValue("mainPage"), "history");
     EXPECT_NE(qobject_cast<HistoryPage*>(w.current()), nullptr);
+}
+
+// A screen reader's user picks a page the way the picker offers it: as one of a set of radio
+// buttons, pressed.
+TEST(MainWindow, thePickersPagesAreRadioButtonsWhosePressSwitchesThePage) {
+    Window w({stick});
+    for (const QString title : {"Drives", "Files", "Rules", "History"}) {
+        QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(w.segment(title));
+        ASSERT_NE(segment, nullptr);
+        EXPECT_EQ(segment->role(), QAccessible::RadioButton) << title.toStdString();
+        EXPECT_EQ(segment->text(QAccessible::Name), title);
+        EXPECT_TRUE(segment->state().checkable);
+        EXPECT_EQ(segment->state().checked, title == "Drives") << title.toStdString();
+    }
+    QAccessibleInterface* history = QAccessible::queryAccessibleInterface(w.segment("History"));
+    ASSERT_NE(history->actionInterface(), nullptr);
+    ASSERT_FALSE(history->actionInterface()->actionNames().isEmpty());
+    EXPECT_EQ(history->actionInterface()->actionNames().first(), QAccessibleActionInterface::pressAction());
+    history->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(w.h.defaults->stringValue("mainPage"), "history");
+    EXPECT_NE(qobject_cast<HistoryPage*>(w.current()), nullptr);
+    EXPECT_TRUE(history->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w.segment("Drives"))->state().checked);
 }
 
 TEST(MainWindow, ejectAllFollowsTheDrivesAndCheckAgainActsOnThePage) {

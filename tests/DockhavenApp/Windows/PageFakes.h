@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Answers each alert by pressing the button of the next index in `answers`, recording it.
@@ -16,8 +17,13 @@ class AnsweringPresenter final : public AlertPresenter {
 public:
     std::deque<int> answers;
     QList<AlertDescription> asked;
+    // What happens while the question is open (its modal loop runs the app meanwhile).
+    std::function<void()> whileAsking;
     AlertAnswer present(const AlertDescription& look, QWidget*) override {
         asked.append(look);
+        if (whileAsking) {
+            whileAsking();
+        }
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected alert: " << look.message.toStdString();
             return {};

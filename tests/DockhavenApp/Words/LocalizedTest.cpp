@@ -8,12 +8,17 @@ TEST(Localized, theSpanishTableIsBuiltInAndEnglishIsTheKey) {
     {
         const Localized::Catalogue spanish(QLocale(QStringLiteral("es_ES")));
         ASSERT_TRUE(spanish.isInstalled());
+        EXPECT_EQ(spanish.language(), "es");
         EXPECT_EQ(Localized::text("Eject"), QStringLiteral("Expulsar"));
         EXPECT_EQ(Localized::text("A key with no translation"), QStringLiteral("A key with no translation"));
     }
     EXPECT_EQ(Localized::text("Eject"), QStringLiteral("Eject"));
-    EXPECT_FALSE(Localized::Catalogue(QLocale(QStringLiteral("en_GB"))).isInstalled());
-    EXPECT_FALSE(Localized::Catalogue(QLocale(QStringLiteral("ja_JP"))).isInstalled());
+    // English, a language without a table and the C locale show the English keys.
+    for (const char* name : {"en_GB", "ja_JP", "ca_ES", "C"}) {
+        const Localized::Catalogue other{QLocale(QString::fromLatin1(name))};
+        EXPECT_FALSE(other.isInstalled()) << name;
+        EXPECT_EQ(other.language(), "en") << name;
+    }
 }
 
 TEST(Localized, listsFollowTheLocale) {

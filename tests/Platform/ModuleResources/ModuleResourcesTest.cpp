@@ -82,6 +82,33 @@ TEST(ModuleLanguageTest, hostInputsComeFromTheDeclaredLocalizationsAndTheAppsLoc
     QLocale::setDefault(QLocale::c());
 }
 
+// The modules speak the language the app chose for its own texts, whatever the user's
+// languages would pick among the app's localizations.
+TEST(ModuleLanguageTest, theLanguageTheHostChoseDecidesOverTheUsersLanguages) {
+    struct Case {
+        const char* userLocale;
+        const char* chosen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // An app that goes by its locale (no table for it) beside a user preferring Spanish.
+        {"es_MX", "en", "en"},
+        {"en_US", "es", "es"},
+        // A choice no module supports falls back to English.
+        {"es_ES", "fr", "en"},
+        // No choice declared: the pick over the user's languages, as before.
+        {"es_MX", "", "es"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.userLocale)));
+        Platform::setHostLocalizations({"en", "es"}, true, QString::fromLatin1(c.chosen));
+        EXPECT_EQ(Platform::chooseLanguage(Platform::hostLanguageInputs(), supported), c.expected)
+            << c.userLocale << " " << c.chosen;
+    }
+    Platform::setHostLocalizations({}, false);
+    QLocale::setDefault(QLocale::c());
+}
+
 class ModuleResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {

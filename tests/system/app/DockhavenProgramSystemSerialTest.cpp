@@ -114,6 +114,58 @@ print("no element named " + wanted, flush=True)
 sys.exit(1)
 )";
 
+// Waits (argv[3] seconds) for a showing window of the app named argv[1] that holds an element
+// named argv[2]; prints a line for each of the app's showing windows ("window ROLE NAME") and for
+// each element of that name ("element ROLE"), then presses the first radio button of that name
+// and prints "pressed"; or what it saw when the time ran out.
+constexpr const char* pickScript = R"(
+import sys, time
+import pyatspi
+
+app_name, wanted, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+
+def named(node, found, depth=0):
+    if depth > 40:
+        return
+    for child in node:
+        if child is None:
+            continue
+        if child.name == wanted:
+            found.append(child)
+        named(child, found, depth + 1)
+
+seen = []
+deadline = time.time() + seconds
+while time.time() < deadline:
+    seen = []
+    try:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name != app_name:
+                continue
+            lines, elements = [], []
+            for window in app:
+                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
+                    continue
+                lines.append("window %s %s" % (window.getRoleName(), window.name))
+                named(window, elements)
+            seen = lines
+            if not elements:
+                continue
+            for element in elements:
+                lines.append("element " + element.getRoleName())
+            radios = [e for e in elements if e.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+            if radios:
+                radios[0].queryAction().doAction(0)
+                lines.append("pressed")
+            print("\n".join(lines), flush=True)
+            sys.exit(0)
+    except Exception as error:
+        seen.append("error " + str(error))
+    time.sleep(0.3)
+print("not found; seen: " + " | ".join(seen), flush=True)
+sys.exit(1)
+)";
+
 QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
             int milliseconds = 10000) {
     QProcess process;
@@ -342,6 +394,58 @@ TEST_F(DockhavenProgramSystemTest, SitsInTheTrayAndOpensItsPanelOnAClickWhichASc
 
     // Closing windows never ends the program; it is still in the tray.
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// The main window as a screen reader meets it: a frame, whose page picker offers its pages as
+// radio buttons; pressing one shows that page.
+TEST_F(DockhavenProgramSystemTest, AScreenReaderMeetsTheMainWindowAsAFrameAndSwitchesPagesWithThePicker) {
+    if (!startInTheTray(false)) {
+        return;
+    }
+    QFile note(folder.filePath(QStringLiteral("note.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    // The Files page opens with the lookup of the note.
+    const Outcome outcome = runAgain({QStringLiteral("whats-using"), QStringLiteral("--"), note.fileName()});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+
+    QFile script(folder.filePath(QStringLiteral("pick.py")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(pickScript);
+    script.close();
+    const QString seen = run(environment, QStringLiteral("/usr/bin/python3"),
+                             {script.fileName(), QStringLiteral("Dockhaven"), QStringLiteral("History"),
+                              QStringLiteral("30")},
+                             45000)
+                             .trimmed();
+    const QStringList lines = seen.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("window frame Dockhaven"))) << seen.toStdString();
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("window "))) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("window frame ")) || line.startsWith(QStringLiteral("window dialog ")))
+                << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("element radio button"))) << seen.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("element check box"))) << seen.toStdString();
+    ASSERT_TRUE(lines.contains(QStringLiteral("pressed"))) << seen.toStdString();
+
+    // The press chose the History page, which the window shows now.
+    const QString config = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+    const QString defaultsFile = config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf");
+    const QDeadlineTimer deadline(10000);
+    std::optional<QString> page;
+    do {
+        page = Platform::Defaults(defaultsFile).stringValue(QStringLiteral("mainPage"));
+        if (page == QStringLiteral("history")) {
+            break;
+        }
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    EXPECT_EQ(page, QStringLiteral("history"));
+    const auto [found, after] = findOverAccessibility(QStringLiteral("Eject attempts|Repeat offenders"), 20);
+    EXPECT_TRUE(found) << after.toStdString();
 }
 
 // The running processes of this build's dockhaven program.
