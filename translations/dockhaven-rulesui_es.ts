@@ -120,8 +120,8 @@
         <translation>todos los archivos</translation>
     </message>
     <message>
-        <source>Only files that weren’t copied before, in the drive’s own folders. Hidden files (like ._ files) are skipped. Nothing on the drive is changed or deleted.</source>
-        <translation>Solo archivos que no se copiaron antes, en las carpetas de la propia unidad. Los archivos ocultos (como los ._) se omiten. En la unidad no se cambia ni se borra nada.</translation>
+        <source>Only files that weren’t copied before, in the drive’s own folders. Hidden files (like .Trash-1000) are skipped. Nothing on the drive is changed or deleted.</source>
+        <translation>Solo archivos que no se copiaron antes, en las carpetas de la propia unidad. Los archivos ocultos (como .Trash-1000) se omiten. En la unidad no se cambia ni se borra nada.</translation>
     </message>
     <message>
         <source>Forget Copied Files</source>

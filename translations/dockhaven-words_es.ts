@@ -568,8 +568,8 @@
         <translation>La carpeta está en la propia unidad. Elige una carpeta de otro disco.</translation>
     </message>
     <message>
-        <source>The system didn’t let Dockhaven read the drive. Allow it in your desktop’s settings, then use Run Now.</source>
-        <translation>El sistema no ha dejado que Dockhaven lea la unidad. Permíteselo en la configuración de tu escritorio y luego usa Ejecutar ahora.</translation>
+        <source>You don’t have permission to read this drive’s files. Change its owner or permissions, then use Run Now.</source>
+        <translation>No tienes permiso para leer los archivos de esta unidad. Cambia su propietario o sus permisos y luego usa Ejecutar ahora.</translation>
     </message>
     <message>
         <source>Files or folders that couldn’t be copied: %lld.</source>

@@ -153,7 +153,21 @@ AppModel::AppModel(bool live, Deps deps, QObject* parent) : QObject(parent), liv
     if (!deps_.words.inUseSentence) {
         deps_.words.inUseSentence = words.inUseSentence;
     }
-    rules_ = new DriveRulesController(live_, std::move(deps_.rulesServices), this);
+    // The rules report, announce, open windows and keep settings through the model's own.
+    DriveRulesController::Services& rules = deps_.rulesServices;
+    if (!rules.showToast && deps_.toast) {
+        rules.showToast = [toast = deps_.toast](const QString& text) { toast->showToast(text); };
+    }
+    if (!rules.announcer) {
+        rules.announcer = deps_.announcer;
+    }
+    if (!rules.openWindow) {
+        rules.openWindow = deps_.openWindow;
+    }
+    if (!rules.defaults) {
+        rules.defaults = deps_.defaults.get();
+    }
+    rules_ = new DriveRulesController(live_, std::move(rules), this);
 
     if (deps_.defaults) {
         showDiskImages_ = deps_.defaults->boolValue(QStringLiteral("showDiskImages")).value_or(false);

@@ -80,10 +80,14 @@ QRect askPanelFrame(const std::optional<QRect>& available, int height) {
 
 AskView::AskView(DriveRulesController& controller, MountedVolume volume, StepTitle stepTitle,
                  std::function<void(const MountedVolume&)> setUp, QWidget* parent)
-    : QWidget(parent), controller_(controller), volume_(std::move(volume)), stepTitle_(std::move(stepTitle)) {
+    : QWidget(parent),
+      controller_(controller),
+      volume_(std::move(volume)),
+      rule_(controller_.book().rule(volume_.id)),
+      stepTitle_(std::move(stepTitle)) {
     const QString connected = Localized::format("%@ is connected", {volume_.name});
     setAccessibleName(connected);
-    const DriveRule rule = controller_.book().rule(volume_.id);
+    const DriveRule& rule = rule_;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -226,6 +230,7 @@ AskPanel::AskPanel(DriveRulesController& controller, const DriveRulesController:
       defaults_(services.defaults),
       openWindow_(services.openWindow) {
     connect(&controller_, &DriveRulesController::askQueueUpdated, this, &AskPanel::update);
+    connect(&controller_, &DriveRulesController::bookChanged, this, &AskPanel::followRule);
 }
 
 AskPanel::~AskPanel() = default;
@@ -248,13 +253,7 @@ void AskPanel::update() {
         Platform::markAsFloatingPanel(panel_->windowHandle());
     }
     if (!shownID_ || *shownID_ != first.id) {
-        if (view_) {
-            view_->hide();
-            view_->deleteLater();
-        }
-        view_ = new AskView(controller_, first, stepTitle_, [this](const MountedVolume& volume) { setUp(volume); });
-        panel_->layout()->addWidget(view_);
-        shownID_ = first.id;
+        showView(first);
         if (announcer_) {
             announcer_->announce(
                 Localized::format("%@ is connected. Dockhaven can open it or copy its new files.", {first.name}),
@@ -262,7 +261,35 @@ void AskPanel::update() {
         }
     }
     view_->refreshWaiting();
+    place();
 
+    dismissTask_.reset();
+    if (clock_) {
+        const QString id = first.id;
+        dismissTask_ = clock_->after(askPanelSeconds, [this, id] { dismissLater(id); });
+    }
+}
+
+void AskPanel::showView(const MountedVolume& volume) {
+    if (view_) {
+        view_->hide();
+        view_->deleteLater();
+    }
+    view_ = new AskView(controller_, volume, stepTitle_, [this](const MountedVolume& shown) { setUp(shown); });
+    panel_->layout()->addWidget(view_);
+    shownID_ = volume.id;
+}
+
+void AskPanel::followRule() {
+    if (!view_ || !shownID_ || controller_.book().rule(*shownID_) == view_->rule()) {
+        return;
+    }
+    showView(view_->volume());
+    view_->refreshWaiting();
+    place();
+}
+
+void AskPanel::place() {
     int height = askPanelDefaultHeight;
     if (view_) {
         view_->layout()->activate();
@@ -279,12 +306,6 @@ void AskPanel::update() {
     // Shown and raised, never activated: the user's typing stays in the app it was going to.
     panel_->show();
     panel_->raise();
-
-    dismissTask_.reset();
-    if (clock_) {
-        const QString id = first.id;
-        dismissTask_ = clock_->after(askPanelSeconds, [this, id] { dismissLater(id); });
-    }
 }
 
 void AskPanel::dismissLater(const QString& id) {

@@ -38,6 +38,8 @@ public:
             std::function<void(const MountedVolume&)> setUp, QWidget* parent = nullptr);
 
     const MountedVolume& volume() const { return volume_; }
+    // The drive's rule as the view shows it.
+    const DriveRule& rule() const { return rule_; }
     // The "Waiting: n" line, from the controller's queue.
     void refreshWaiting();
 
@@ -49,6 +51,7 @@ private:
 
     DriveRulesController& controller_;
     MountedVolume volume_;
+    DriveRule rule_;
     StepTitle stepTitle_;
     QPushButton* openRow_ = nullptr;
     QToolButton* close_ = nullptr;
@@ -74,6 +77,11 @@ public:
     const std::optional<QString>& shownID() const { return shownID_; }
 
 private:
+    // A new view of the volume in the panel, and the panel fitted to it.
+    void showView(const MountedVolume& volume);
+    void place();
+    // The shown drive's rule edited meanwhile (on the Rules page): the view shows it as it is now.
+    void followRule();
     void dismissLater(const QString& id);
     void setUp(const MountedVolume& volume);
 

@@ -60,6 +60,7 @@ DriveRulesController::~DriveRulesController() {
         stop->raise();
     }
     if (center_) {
+        center_->onMounted = nullptr;
         center_->onArrival = nullptr;
         center_->onLeave = nullptr;
         center_->onChange = nullptr;
@@ -80,6 +81,12 @@ void DriveRulesController::start() {
     center->onChange = [self](const RuleBook& book) {
         if (self) {
             self->centerBookChanged(book);
+        }
+    };
+    // Connected whatever happens next: paused, or a rule that does nothing, still offers Run Now.
+    center->onMounted = [self](const MountedVolume& volume) {
+        if (self) {
+            self->volumeMounted(volume);
         }
     };
     center->onArrival = [self](const MountedVolume& volume, const RuleDecision& decision) {
@@ -217,10 +224,14 @@ void DriveRulesController::storeCopySummary(const CopySummary& summary, const QS
     route([summary, id](RuleBook& book) { book.setLastCopy(summary, id); });
 }
 
-void DriveRulesController::volumeArrived(const MountedVolume& volume, const RuleDecision& decision) {
+void DriveRulesController::volumeMounted(const MountedVolume& volume) {
     QHash<QString, MountedVolume> mounted = mounted_;
     mounted.insert(volume.id, volume);
     setMounted(mounted);
+}
+
+void DriveRulesController::volumeArrived(const MountedVolume& volume, const RuleDecision& decision) {
+    volumeMounted(volume);
     switch (decision.which()) {
     case RuleDecision::Case::ask:
         enqueueAsk(volume);
@@ -266,7 +277,9 @@ void DriveRulesController::runJob(const QList<RuleStep>& steps, const MountedVol
 
     const std::stop_token left = task->left.get_token();
     auto actions = std::make_shared<LiveRuleActions>(*this, stop, left);
-    Platform::Async::run(
+    // A thread of the job's own: its copy, its Shortcut and its wait for the model's eject may
+    // take minutes, and the eject it waits for needs the pool.
+    Platform::Async::runOnOwnThread(
         this,
         [steps, volume, actions, left] {
             if (left.stop_requested()) {

@@ -66,7 +66,8 @@ struct DriveRulesServices {
     std::function<void(const QString& windowId)> openWindow;
 
     // This machine's watcher, files, clock, desktop and Shortcut runner, the rule words and the
-    // ask panel. The app model adds the app's own defaults, window opener, toast and announcer.
+    // ask panel. The app model fills in its own defaults, window opener, toast and announcer
+    // where these are unset.
     static DriveRulesServices production();
 };
 
@@ -128,6 +129,7 @@ public:
     void storeCopySummary(const CopySummary& summary, const QString& id);
 
     // The rule center's callbacks; public so a test can drive them as the center would.
+    void volumeMounted(const MountedVolume& volume);
     void volumeArrived(const MountedVolume& volume, const RuleDecision& decision);
     void volumeLeft(const QString& id);
     void enqueueAsk(const MountedVolume& volume);

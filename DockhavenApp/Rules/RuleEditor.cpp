@@ -283,7 +283,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
         auto* note = RulesUi::captionLabel();
         note->setWordWrap(true);
         note->setText(Localized::text("Only files that weren’t copied before, in the drive’s own folders. Hidden files "
-                                      "(like ._ files) are skipped. Nothing on the drive is changed or deleted."));
+                                      "(like .Trash-1000) are skipped. Nothing on the drive is changed or deleted."));
         layout->addWidget(note);
         lastCopy_ = RulesUi::captionLabel();
         lastCopy_->setForegroundRole(QPalette::WindowText);

@@ -40,6 +40,7 @@ public:
 
     AppModel& model() const { return *m_model; }
     WindowOpener& windows() const { return *m_opener; }
+    Platform::AccessibleAnnouncer& announcer() const { return *m_announcer; }
     // None where the desktop has no tray, and before finishLaunching().
     StatusTray* tray() const { return m_tray.get(); }
     PanelHost* panel() const;

@@ -120,8 +120,8 @@ QString sentence(const CopySummary& summary) {
         text = Localized::text("The folder is on the drive itself. Choose a folder on another disk.");
         break;
     case CopySummary::Ending::unreadable:
-        text = Localized::text("The system didn’t let Dockhaven read the drive. Allow it in your desktop’s settings, "
-                               "then use Run Now.");
+        text = Localized::text("You don’t have permission to read this drive’s files. Change its owner or "
+                               "permissions, then use Run Now.");
         break;
     }
     if (!summary.failed.isEmpty()) {

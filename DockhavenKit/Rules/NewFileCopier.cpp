@@ -135,14 +135,20 @@ constexpr int moveAttempts = 16;
 constexpr qsizetype prefetchFiles = 16;
 constexpr std::uint64_t prefetchBytes = 32u << 20;
 
-Outcome copyItem(const QByteArray& sourceFile, const QByteArray& target, std::uint64_t size) {
+// A regular file of the item's relative path, size and modification time (which a copy keeps)
+// is taken for the item's own copy. Another file of that name keeps it: a camera numbering from 1
+// again after a format writes new photos under old names, often of the same size.
+bool isAlreadyThere(const QByteArray& target, const Item& item) {
+    const std::optional<FS::FileStamp> present = FS::regularFileStamp(target);
+    return present && static_cast<std::uint64_t>(present->size) == item.size && present->modified == item.modified;
+}
+
+Outcome copyItem(const QByteArray& sourceFile, const QByteArray& target, const Item& item) {
     if (!FS::makeFolders(folderOf(target))) {
         return Outcome::failed;
     }
-    if (const std::optional<std::int64_t> present = FS::regularFileSize(target)) {
-        if (static_cast<std::uint64_t>(*present) == size) {
-            return Outcome::alreadyThere;
-        }
+    if (isAlreadyThere(target, item)) {
+        return Outcome::alreadyThere;
     }
     QByteArray finalPath = FS::exists(target) ? freeName(target) : target;
     const QByteArray temporary = folderOf(finalPath) + '/' + partialPrefix + newUuid();
@@ -218,7 +224,7 @@ Listing items(const QString& source, const QStringList& endings) {
         base,
         [&](const FS::Entry& entry) {
             const QString name = QFile::decodeName(entry.name);
-            if (isSkipped(name)) {
+            if (isSkipped(name) || entry.relativePath == lostAndFound) {
                 return FS::Visit::skipDescendants;
             }
             if (entry.type != FS::EntryType::regular || !matchesEndings(name, endings)) {
@@ -226,7 +232,8 @@ Listing items(const QString& source, const QStringList& endings) {
             }
             const QString relativePath = QFile::decodeName(entry.relativePath);
             const std::uint64_t size = entry.size < 1 ? 0 : static_cast<std::uint64_t>(entry.size);
-            listing.items.append(Item{relativePath, size, ledgerKey(relativePath, size, entry.modified), entry.relativePath});
+            listing.items.append(
+                Item{relativePath, size, ledgerKey(relativePath, size, entry.modified), entry.relativePath, entry.modified});
             return FS::Visit::descend;
         },
         [&](const QByteArray& relativePath) { listing.unreadable.append(QFile::decodeName(relativePath)); });
@@ -349,8 +356,7 @@ CopySummary copy(const QString& source, const QString& destination, const QStrin
             break;
         }
         report(handled, bytesHandled, lastComponent(item.relativePath));
-        const Outcome outcome =
-            copyItem(sourceBytes + '/' + item.rawPath, destinationBytes + '/' + item.rawPath, item.size);
+        const Outcome outcome = copyItem(sourceBytes + '/' + item.rawPath, destinationBytes + '/' + item.rawPath, item);
         if (outcome == Outcome::failed) {
             summary.failed.append(item.relativePath);
         } else {

@@ -17,8 +17,9 @@
 
 // Copies the files of a drive that its ledger does not list yet into a folder. The drive is only
 // read; only the destination folder and the ledger file are written. Nothing in the destination
-// is ever replaced: a regular file of the same relative path and size counts as already there,
-// any other clash gets a free name, and a file appears under its final name only when complete.
+// is ever replaced: a regular file of the same relative path, size and modification time counts as
+// already there, any other clash gets a free name, and a file appears under its final name only
+// when complete.
 // One call is one synchronous run on the caller's thread.
 namespace NewFileCopier {
 
@@ -30,6 +31,8 @@ struct Item {
     QString key;
     // The kernel's bytes of `relativePath`, which the copy uses.
     QByteArray rawPath;
+    // Whole seconds since 1970, rounded down.
+    std::int64_t modified = 0;
 
     friend bool operator==(const Item&, const Item&) = default;
 };
@@ -46,6 +49,9 @@ using Clock = std::function<QDateTime()>;
 
 inline const QSet<QString> skippedNames = {QStringLiteral("System Volume Information"), QStringLiteral("$RECYCLE.BIN"),
                                            QStringLiteral("RECYCLER")};
+// The ext2/3/4 file system's own folder, at the root of the volume only: root's and mode 0700, so
+// a normal user cannot list it, and what fsck puts there is no file of the user's.
+inline const QByteArray lostAndFound = QByteArrayLiteral("lost+found");
 // Endings a free name keeps whole, in this order.
 inline const std::array<QByteArray, 2> wholeExtensions = {QByteArray(".gcode.3mf"), QByteArray(".tar.gz")};
 inline const QByteArray partialPrefix = QByteArrayLiteral(".dockhaven-partial-");

@@ -52,6 +52,9 @@ void RuleCenter::handle(const VolumeEvent& event) {
     }
     m_book.remember(volume, m_clock());
     changed();
+    if (onMounted) {
+        onMounted(volume);
+    }
     const RuleDecision decision = m_book.decision(volume);
     if (decision.which() == RuleDecision::Case::ignore) {
         return;

@@ -19,6 +19,7 @@
 class RuleCenter final : public std::enable_shared_from_this<RuleCenter> {
 public:
     using Clock = std::function<QDateTime()>;
+    using MountCallback = std::function<void(const MountedVolume&)>;
     using ArrivalCallback = std::function<void(const MountedVolume&, const RuleDecision&)>;
     using LeaveCallback = std::function<void(const QString& id)>;
     using ChangeCallback = std::function<void(const RuleBook&)>;
@@ -29,6 +30,9 @@ public:
     RuleCenter(const RuleCenter&) = delete;
     RuleCenter& operator=(const RuleCenter&) = delete;
 
+    // Told when an eligible drive arrives, whatever its decision (paused, or a rule that does
+    // nothing, included), after the book was told and before onArrival.
+    MountCallback onMounted;
     // Told when an eligible drive arrives and its decision is ask or run.
     ArrivalCallback onArrival;
     // Told when any volume goes away.

@@ -37,7 +37,9 @@ bool run(const QString& runner, const QString& name, const QString& inputPath, c
     for (const QString& argument : arguments(name, inputPath)) {
         encoded.append(QFile::encodeName(argument));
     }
-    return Platform::ChildProcess::run(QFile::encodeName(runner), encoded, options).succeeded();
+    const Platform::ChildResult result = Platform::ChildProcess::run(QFile::encodeName(runner), encoded, options);
+    // A Shortcut cut off at the time-out did not finish, whatever status it ended with.
+    return result.succeeded() && !result.timedOut;
 }
 
 } // namespace ShortcutTool

@@ -23,8 +23,9 @@ QStringList arguments(const QString& name, const QString& inputPath);
 // `toolPath` again, whose launch then fails.
 QString runnerPath();
 
-// True only when the runner was started and exited with status 0. At the time-out the runner is
-// sent SIGTERM, and 10 s later its whole process group is killed, so no call waits for ever.
+// True only when the runner was started and exited with status 0 before the time-out. At the
+// time-out the runner is sent SIGTERM, and 10 s later its whole process group is killed, so no
+// call waits for ever; a runner that was sent SIGTERM fails even when it then exits with 0.
 bool run(const QString& name, const QString& inputPath, std::chrono::milliseconds timeout);
 
 // The same with the runner and the bounds given, for stand-ins and short test bounds.

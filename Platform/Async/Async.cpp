@@ -1,10 +1,12 @@
 #include "Platform/Async/Async.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +28,7 @@ struct Hop {
 // thread has been told to give up.
 void drainPool() {
     quitting = true;
-    pool().waitForDone(10000);
+    waitForWorkers(10);
 }
 
 } // namespace
@@ -36,6 +38,19 @@ QThreadPool& pool() {
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("dockhaven-workers"));
         qAddPostRoutine(drainPool);
+        return created;
+    }();
+    return *instance;
+}
+
+QThreadPool& ownThreads() {
+    static QThreadPool* instance = [] {
+        // Made first, so the application's end waits for these threads too.
+        pool();
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("dockhaven-own-threads"));
+        // As many as there is work: none of it may wait for a free thread.
+        created->setMaxThreadCount(std::numeric_limits<int>::max());
         return created;
     }();
     return *instance;
@@ -92,7 +107,9 @@ bool isQuitting() {
 }
 
 bool waitForWorkers(double timeoutSeconds) {
-    return pool().waitForDone(static_cast<int>(timeoutSeconds * 1000));
+    QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds * 1000));
+    const bool pooled = pool().waitForDone(static_cast<int>(deadline.remainingTime()));
+    return ownThreads().waitForDone(static_cast<int>(deadline.remainingTime())) && pooled;
 }
 
 } // namespace Platform::Async

@@ -16,14 +16,17 @@ namespace Platform::Async {
 
 // The program's own pool (not Qt's global one), so its size and its end are ours to decide.
 QThreadPool& pool();
+// Threads for work that waits for long (a rule job copying, running a Shortcut or waiting for an
+// eject): each such work gets a thread of its own, never one of pool()'s, so the pool's short
+// work never queues behind it and what it waits for never waits for it.
+QThreadPool& ownThreads();
 
-// Runs `work` on the pool, then `apply` with its result on the main thread; `apply` is dropped
-// when `owner` was destroyed in between. `work` must not capture anything that the main thread
-// may destroy while it runs.
+namespace detail {
+
 template <class Work, class Apply>
-void run(QObject* owner, Work work, Apply apply) {
+void runOn(QThreadPool& threads, QObject* owner, Work work, Apply apply) {
     QPointer<QObject> guard(owner);
-    pool().start([guard, work = std::move(work), apply = std::move(apply)]() mutable {
+    threads.start([guard, work = std::move(work), apply = std::move(apply)]() mutable {
         if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
             work();
             QMetaObject::invokeMethod(
@@ -48,6 +51,22 @@ void run(QObject* owner, Work work, Apply apply) {
     });
 }
 
+} // namespace detail
+
+// Runs `work` on the pool, then `apply` with its result on the main thread; `apply` is dropped
+// when `owner` was destroyed in between. `work` must not capture anything that the main thread
+// may destroy while it runs.
+template <class Work, class Apply>
+void run(QObject* owner, Work work, Apply apply) {
+    detail::runOn(pool(), owner, std::move(work), std::move(apply));
+}
+
+// The same on a thread of its own (ownThreads()), for work that may wait for minutes.
+template <class Work, class Apply>
+void runOnOwnThread(QObject* owner, Work work, Apply apply) {
+    detail::runOn(ownThreads(), owner, std::move(work), std::move(apply));
+}
+
 // Runs `function` on the main thread and waits until it has run: at once when called there (or
 // without an application). From a worker it waits at most `timeoutSeconds` and not past
 // beginQuitting(); false when it gave up, and then the function will never start. A function
@@ -61,7 +80,8 @@ void hopToMain(const std::function<void()>& function);
 void beginQuitting();
 bool isQuitting();
 
-// Waits until the pool's running work has finished, at most `timeoutSeconds`.
+// Waits until the running work of the pool and of the own threads has finished, at most
+// `timeoutSeconds` in all.
 bool waitForWorkers(double timeoutSeconds);
 
 } // namespace Platform::Async

@@ -190,12 +190,12 @@ bool exists(const QByteArray& path) {
     return ::lstat(path.constData(), &info) == 0;
 }
 
-std::optional<std::int64_t> regularFileSize(const QByteArray& path) {
+std::optional<FileStamp> regularFileStamp(const QByteArray& path) {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    return static_cast<std::int64_t>(info.st_size);
+    return FileStamp{static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec)};
 }
 
 bool canList(const QByteArray& path) {

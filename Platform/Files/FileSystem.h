@@ -39,8 +39,16 @@ bool walk(const QByteArray& root, const std::function<Visit(const Entry&)>& visi
 bool isFolder(const QByteArray& path);
 // lstat: anything at all is at the path, a dangling link included.
 bool exists(const QByteArray& path);
-// lstat: a regular file is at the path; its size.
-std::optional<std::int64_t> regularFileSize(const QByteArray& path);
+// What lstat gives of a regular file.
+struct FileStamp {
+    std::int64_t size = 0;
+    // Whole seconds since 1970, rounded down.
+    std::int64_t modified = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// lstat: a regular file is at the path; its size and modification time.
+std::optional<FileStamp> regularFileStamp(const QByteArray& path);
 // The folder can be opened for listing.
 bool canList(const QByteArray& path);
 // mkdir of every missing component; true when the path is a folder afterwards.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -26,6 +28,13 @@ public:
     void set(const char* name, const QByteArray& value) {
         save(name);
         qputenv(name, value);
+    }
+    // The user's configuration, data and cache folders below `home`, so that what a test stores
+    // stays in its own folder.
+    void setHomeFolders(const QString& home) {
+        set("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+        set("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+        set("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/cache")));
     }
     void unset(const char* name) {
         save(name);

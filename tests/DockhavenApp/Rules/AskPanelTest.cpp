@@ -257,3 +257,42 @@ TEST(AskPanel, speaksSpanishWithTheSpanishTables) {
               QStringLiteral("Tarjeta está conectada. Dockhaven puede abrirla o copiar sus archivos nuevos."));
     EXPECT_EQ(rig.window()->windowTitle(), QStringLiteral("Unidad conectada"));
 }
+
+// The rule edited on the Rules page while the panel shows its drive: the panel offers what the
+// rule holds now, without announcing the drive again or restarting its count.
+TEST(AskPanel, showsTheRuleAsItIsNowWhenItIsEditedMeanwhile) {
+    const MountedVolume volume = cardVolume(QStringLiteral("A"), QStringLiteral("Card"));
+    const MountedVolume other = cardVolume(QStringLiteral("B"), QStringLiteral("Stick"));
+    RuleBook book;
+    book.volumes = {known(volume, DriveRule{}), known(other, DriveRule{})};
+    PanelRig rig(book);
+    rig.controller->enqueueAsk(volume);
+    rig.controller->enqueueAsk(other);
+    ASSERT_EQ(rig.rowNames(),
+              (QStringList{"Title of openInFinder [folder]", "Copy new files to a folder… [square.and.arrow.down.on.square]"}));
+    rig.clock->advance(60);
+
+    DriveRule edited;
+    edited.copyTo = QStringLiteral("/home/user/Photos");
+    edited.appPath = QStringLiteral("/usr/share/applications/viewer.desktop");
+    edited.ejectWhenDone = true;
+    rig.controller->setRule(edited, volume.id);
+    EXPECT_EQ(rig.rowNames(), (QStringList{"Title of openInFinder [folder]",
+                                           "Title of copy(to: /home/user/Photos, endings: []) [square.and.arrow.down.on.square]",
+                                           "Title of openApp(/usr/share/applications/viewer.desktop) [app.badge]"}));
+    bool caption = false;
+    for (QLabel* label : rig.panel().view()->findChildren<QLabel*>()) {
+        caption = caption || (label->text() == QStringLiteral("Ejects when the copy or Shortcut is done") &&
+                              label->isVisibleTo(rig.panel().view()));
+    }
+    EXPECT_TRUE(caption);
+    EXPECT_EQ(rig.waitingText(), QStringLiteral("Waiting: 1"));
+    EXPECT_EQ(rig.panel().shownID(), QStringLiteral("A"));
+    EXPECT_EQ(rig.announcer->announcements.size(), 1);
+
+    // Another drive's rule changing leaves the shown choices alone; the count still ends on time.
+    rig.controller->setRule(DriveRule::blank(DriveRule::Mode::nothing), other.id);
+    EXPECT_EQ(rig.rowNames().size(), 3);
+    rig.clock->advance(30);
+    EXPECT_EQ(rig.panel().shownID(), QStringLiteral("B"));
+}

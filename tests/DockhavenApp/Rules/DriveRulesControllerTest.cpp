@@ -1,6 +1,8 @@
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/ProgressThrottle.h"
+#include "DockhavenApp/Rules/RuleEditor.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
+#include "DockhavenKit/Rules/VolumeWatcher.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
@@ -10,6 +12,7 @@
 #include "tests/support/rules/FakeVolumeEventSource.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -607,11 +610,65 @@ TEST(DriveRulesController, productionKeepsTheBookAndTheLedgersInTheUsersDataFold
     qputenv("XDG_DATA_HOME", before);
     EXPECT_EQ(services.rulesFile, data.path() + QStringLiteral("/com.qorvel72.dockhaven/drive-rules.json"));
     EXPECT_EQ(services.ledgerFolder, data.path() + QStringLiteral("/com.qorvel72.dockhaven/copied"));
-    EXPECT_TRUE(services.makeWatcher && services.clock && services.desktop && services.runShortcut);
+    ASSERT_TRUE(services.makeWatcher && services.clock && services.desktop && services.runShortcut);
+    EXPECT_NE(std::dynamic_pointer_cast<VolumeWatcher>(services.makeWatcher()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Platform::LinuxDesktopActions>(services.desktop), nullptr);
     EXPECT_TRUE(services.askPanel);
+    // The app's rule words.
+    ASSERT_TRUE(services.stepTitle && services.jobReport);
+    EXPECT_EQ(services.stepTitle(RuleStep::openInFinder()), QStringLiteral("Open in File Manager"));
+    EXPECT_EQ(services.jobReport(cardVolume(QStringLiteral("V"), QStringLiteral("CARD")),
+                                 {StepResult{RuleStep::openApp(QStringLiteral("/nowhere/viewer.desktop")), StepOutcome::failed()}}),
+              QStringLiteral("CARD: viewer couldn’t be opened."));
+    // The toast, the announcer, the window opener and the defaults are the app's own: the app
+    // model fills them in (ProgramRuleServicesTest checks them in the program's wiring).
+    EXPECT_FALSE(services.showToast || services.announcer || services.openWindow || services.defaults);
     // A made controller has started nothing and written nothing.
     DriveRulesController controller(true, services);
     EXPECT_EQ(controller.copiedLedgerPath(QStringLiteral("name:Card:32000000000")),
               data.path() + QStringLiteral("/com.qorvel72.dockhaven/copied/name_Card_32000000000.json"));
     EXPECT_FALSE(QFileInfo::exists(services.rulesFile));
+}
+
+// A drive plugged in while the rules are paused, or one whose rule does nothing, runs nothing,
+// yet it is connected: the Rules page shows it so and its editor offers Run Now.
+TEST(DriveRulesController, aDriveThatRunsNothingOnArrivalIsStillConnectedAndCanRunNow) {
+    struct Case {
+        const char* name;
+        bool paused;
+        DriveRule::Mode mode;
+    };
+    const Case cases[] = {
+        {"rules paused", true, DriveRule::Mode::steps},
+        {"the rule does nothing", false, DriveRule::Mode::nothing},
+        {"paused and nothing", true, DriveRule::Mode::nothing},
+    };
+    for (const Case& test : cases) {
+        Rig rig;
+        const MountedVolume volume = cardVolume(QStringLiteral("V"), QStringLiteral("CARD"));
+        DriveRule rule = DriveRule::blank(test.mode);
+        rule.openInFinder = true;
+        RuleBook book;
+        book.paused = test.paused;
+        book.volumes = {known(volume, rule)};
+        rig.writeBook(book);
+        auto controller = rig.make();
+        controller->start();
+        rig.source->deliver(VolumeEvent::mounted(volume));
+        EXPECT_TRUE(controller->jobs().isEmpty()) << test.name;
+        EXPECT_TRUE(controller->asks().isEmpty()) << test.name;
+        EXPECT_EQ(controller->mounted().value(volume.id), volume) << test.name;
+
+        RuleEditor editor(*controller, volume.id, nullptr);
+        EXPECT_TRUE(editor.look().connected) << test.name;
+        EXPECT_TRUE(editor.runNowButton()->isEnabled()) << test.name;
+        editor.runNowButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return jobEnded(*controller, volume.id); })) << test.name;
+        EXPECT_EQ(rig.desktop->openedFolders, QStringList{volume.mountPath}) << test.name;
+
+        // Unplugged, it is no longer connected.
+        rig.source->deliver(VolumeEvent::unmounted(volume.id));
+        EXPECT_FALSE(editor.look().connected) << test.name;
+        EXPECT_FALSE(editor.runNowButton()->isEnabled()) << test.name;
+    }
 }

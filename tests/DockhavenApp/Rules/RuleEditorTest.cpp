@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -314,4 +315,30 @@ TEST(RuleEditor, followsADriveRenamedWhileOpen) {
     ASSERT_TRUE(spinUntil([&] { return editor.look().name == QStringLiteral("Renamed"); }));
     EXPECT_TRUE(editor.shortcutSwitch()->isChecked());
     EXPECT_TRUE(rig.savedRule(QStringLiteral("A")).value(QStringLiteral("runShortcut")).toBool());
+}
+
+// The copy card's hint names the hidden files this system's drives carry (a desktop's trash
+// folder), in both languages.
+TEST(RuleEditor, theCopyHintNamesTheDotFilesThatAreSkipped) {
+    const auto hintShown = [](const QString& hint) {
+        RulesUiRig rig;
+        RuleBook book;
+        book.volumes = {sixtyFour()};
+        EXPECT_EQ(book.save(rig.services.rulesFile), std::nullopt);
+        auto controller = rig.make();
+        RuleEditor editor(*controller, QStringLiteral("A"), rig.choosers);
+        for (QLabel* label : editor.findChildren<QLabel*>()) {
+            if (label->text() == hint) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hintShown(QStringLiteral("Only files that weren’t copied before, in the drive’s own folders. Hidden "
+                                         "files (like .Trash-1000) are skipped. Nothing on the drive is changed or deleted.")));
+    const SpanishWords spanish;
+    ASSERT_TRUE(spanish.isInstalled());
+    EXPECT_TRUE(hintShown(QStringLiteral("Solo archivos que no se copiaron antes, en las carpetas de la propia unidad. Los "
+                                         "archivos ocultos (como .Trash-1000) se omiten. En la unidad no se cambia ni se "
+                                         "borra nada.")));
 }

@@ -18,9 +18,7 @@ class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        environment.set("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-        environment.set("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-        environment.set("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+        environment.setHomeFolders(home.path());
     }
     QTemporaryDir home;
     ScopedEnvironment environment;

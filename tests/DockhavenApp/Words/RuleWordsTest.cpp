@@ -212,10 +212,10 @@ TEST(RuleWords, aCopySummarysSentenceFollowsItsEnding) {
         {copySummary(Ending::insideDrive, 0), "The folder is on the drive itself. Choose a folder on another disk.",
          "La carpeta está en la propia unidad. Elige una carpeta de otro disco."},
         {copySummary(Ending::unreadable, 0, 0, {QStringLiteral("DCIM")}),
-         "The system didn’t let Dockhaven read the drive. Allow it in your desktop’s settings, then use Run Now. "
+         "You don’t have permission to read this drive’s files. Change its owner or permissions, then use Run Now. "
          "Files or folders that couldn’t be copied: 1.",
-         "El sistema no ha dejado que Dockhaven lea la unidad. Permíteselo en la configuración de tu escritorio y "
-         "luego usa Ejecutar ahora. Archivos o carpetas que no se han podido copiar: 1."},
+         "No tienes permiso para leer los archivos de esta unidad. Cambia su propietario o sus permisos y luego usa "
+         "Ejecutar ahora. Archivos o carpetas que no se han podido copiar: 1."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RuleWords::sentence(c.summary), u(c.english));

@@ -149,8 +149,12 @@ TEST_F(CopierTest, neverOverwritesWhatIsInTheDestination) {
     ASSERT_TRUE(writeFile(card("link.jpg"), "card", 1797000000));
     ASSERT_TRUE(writeFile(card("backup.tar.gz"), "card", 1797000000));
     ASSERT_TRUE(writeFile(card("README"), "card", 1797000000));
-    // Same size, other content: counted as already there and left alone.
-    ASSERT_TRUE(writeFile(dest("same.jpg"), "mine"));
+    // Same size and modification time (what a copy keeps): counted as already there, left alone.
+    ASSERT_TRUE(writeFile(dest("same.jpg"), "mine", 1797000000));
+    // Same size, another time: another file (a camera that numbers from 1 again after a
+    // format), so the card's goes in beside it.
+    ASSERT_TRUE(writeFile(card("sameSize.jpg"), "card", 1797000000));
+    ASSERT_TRUE(writeFile(dest("sameSize.jpg"), "mine", 1797000001));
     // Another size: the copy gets the next free name.
     ASSERT_TRUE(writeFile(dest("other.jpg"), "mine, longer"));
     ASSERT_TRUE(writeFile(dest("other 2.jpg"), "mine too"));
@@ -163,10 +167,14 @@ TEST_F(CopierTest, neverOverwritesWhatIsInTheDestination) {
     ASSERT_TRUE(writeFile(dest("README"), "mine, longer"));
 
     const CopySummary summary = run();
-    EXPECT_EQ(summary.copied, 5);
+    EXPECT_EQ(summary.copied, 6);
     EXPECT_EQ(summary.alreadyThere, 1);
     EXPECT_TRUE(summary.isClean());
     EXPECT_EQ(readFile(dest("same.jpg")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(dest("same 2.jpg")));
+    EXPECT_EQ(readFile(dest("sameSize.jpg")), QByteArray("mine"));
+    EXPECT_EQ(readFile(dest("sameSize 2.jpg")), QByteArray("card"));
+    EXPECT_EQ(QFileInfo(dest("sameSize.jpg")).lastModified(), at(1797000001));
     EXPECT_EQ(readFile(dest("other.jpg")), QByteArray("mine, longer"));
     EXPECT_EQ(readFile(dest("other 2.jpg")), QByteArray("mine too"));
     EXPECT_EQ(readFile(dest("other 3.jpg")), QByteArray("card"));
@@ -175,7 +183,7 @@ TEST_F(CopierTest, neverOverwritesWhatIsInTheDestination) {
     EXPECT_EQ(readFile(home.path() + QStringLiteral("/elsewhere")), QByteArray("four"));
     EXPECT_EQ(readFile(dest("backup 2.tar.gz")), QByteArray("card"));
     EXPECT_EQ(readFile(dest("README 2")), QByteArray("card"));
-    EXPECT_EQ(CopyLedger::load(ledger()).size(), 6);
+    EXPECT_EQ(CopyLedger::load(ledger()).size(), 7);
 }
 
 TEST_F(CopierTest, freeNameKeepsDoubleEndingsWholeAndFallsBackToAUuid) {
@@ -447,6 +455,37 @@ TEST_F(CopierTest, whatTheUserCannotReadIsListedAsFailedOrEndsUnreadable) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->ending, Ending::unreadable);
     EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+// An ext2/3/4 drive's root holds the file system's own lost+found, root's and mode 0700: it is
+// passed over like the other bookkeeping folders, so a normal user's copy can be clean. A folder
+// of that name anywhere else is the user's own and is copied, or fails when it cannot be read.
+TEST_F(CopierTest, theRootsLostAndFoundIsPassedOverAndOneElsewhereIsTheUsers) {
+    ::chmod(QFile::encodeName(home.path()).constData(), 0777);
+    ASSERT_TRUE(writeFile(card("DCIM/IMG_1.JPG"), "photo", 1797000000));
+    ASSERT_TRUE(writeFile(card("lost+found/#1234"), "orphan", 1797000000));
+    ::chmod(QFile::encodeName(card("lost+found")).constData(), 0700);
+
+    const std::optional<CopySummary> asUser = copyAsNobody(drive.path(), dest(), ledger());
+    ASSERT_TRUE(asUser);
+    EXPECT_EQ(asUser->failed, QStringList());
+    EXPECT_EQ(asUser->copied, 1);
+    EXPECT_TRUE(asUser->isClean());
+
+    // Root reads it, and still nothing of it is copied; the user's own lost+found folders are.
+    ASSERT_TRUE(writeFile(card("backup/lost+found/kept.txt"), "kept", 1797000000));
+    ASSERT_TRUE(QFile::remove(ledger()));
+    const CopySummary asRoot = runTo(home.path() + QStringLiteral("/AsRoot"));
+    EXPECT_TRUE(asRoot.isClean());
+    EXPECT_EQ(entriesBelow(home.path() + QStringLiteral("/AsRoot")),
+              names({"DCIM/", "DCIM/IMG_1.JPG", "backup/", "backup/lost+found/", "backup/lost+found/kept.txt"}));
+
+    ::chmod(QFile::encodeName(card("backup/lost+found")).constData(), 0700);
+    const std::optional<CopySummary> unreadable =
+        copyAsNobody(drive.path(), home.path() + QStringLiteral("/Again"), home.path() + QStringLiteral("/again.json"));
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->failed, QStringList{"backup/lost+found"});
+    EXPECT_FALSE(unreadable->isClean());
 }
 
 TEST_F(CopierTest, itemsComeInFileBrowserOrder) {

@@ -30,6 +30,11 @@ protected:
             log.append(QStringLiteral("arrival %1 %2").arg(v.id, decision.describe()));
         };
         center->onLeave = [this](const QString& id) { log.append(QStringLiteral("leave ") + id); };
+        // Apart from the log, which the Part's callbacks fill.
+        center->onMounted = [this](const MountedVolume& v) {
+            mounted.append(v.id);
+            EXPECT_EQ(lastBook.volume(v.id).has_value(), true) << "the book is told first";
+        };
         center->onChange = [this](const RuleBook& book) {
             log.append(QStringLiteral("change %1").arg(book.volumes.size()));
             lastBook = book;
@@ -42,6 +47,7 @@ protected:
     std::shared_ptr<FakeVolumeEventSource> source = std::make_shared<FakeVolumeEventSource>();
     std::shared_ptr<RuleCenter> center;
     QStringList log;
+    QStringList mounted;
     RuleBook lastBook;
     qint64 ticks = 0;
 };
@@ -76,6 +82,7 @@ TEST_F(RuleCenterTest, DrivesConnectedAtStartAreRememberedOnceAndNeverArrive) {
     center->start();
     EXPECT_EQ(source->starts, 1);
     EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(mounted.isEmpty());
 }
 
 TEST_F(RuleCenterTest, StartWithoutEligibleVolumesChangesNothing) {
@@ -119,10 +126,14 @@ TEST_F(RuleCenterTest, ArrivalsAreDecidedByTheBook) {
             book.setRule(*c.knownRule, c.arriving.id);
         }
         log.clear();
+        mounted.clear();
         make(book);
         center->start();
         mount(c.arriving);
         EXPECT_EQ(log, c.expected) << c.name;
+        // Every eligible drive is told as mounted, whatever the decision, and only once.
+        mount(c.arriving);
+        EXPECT_EQ(mounted, c.arriving.isRuleEligible() ? QStringList{c.arriving.id} : QStringList()) << c.name;
         EXPECT_TRUE(center->tracker().present.contains(c.arriving.id)) << c.name;
         const bool eligible = c.arriving.isRuleEligible();
         EXPECT_EQ(center->book().volume(c.arriving.id).has_value(), eligible) << c.name;

@@ -159,12 +159,20 @@ TEST(DriveRuleJson, leavesOutOnlyTheAbsentFolderAndApp) {
     EXPECT_EQ(DriveRule::fromJson(withEmpty.toJson()), withEmpty);
 }
 
+// The raw values are those drive-rules.json stores: exactly these, in both directions.
 TEST(DriveRuleMode, rawValuesRoundTrip) {
-    for (const DriveRule::Mode mode : allDriveRuleModes) {
-        EXPECT_EQ(driveRuleModeFromString(toString(mode)), mode);
+    const std::pair<DriveRule::Mode, const char*> stored[] = {
+        {DriveRule::Mode::ask, "ask"}, {DriveRule::Mode::steps, "steps"}, {DriveRule::Mode::nothing, "nothing"}};
+    for (const auto& [mode, raw] : stored) {
+        EXPECT_EQ(toString(mode), QString::fromLatin1(raw));
+        EXPECT_EQ(driveRuleModeFromString(QString::fromLatin1(raw)), mode) << raw;
+        QJsonObject object;
+        object.insert(QStringLiteral("mode"), QString::fromLatin1(raw));
+        EXPECT_EQ(DriveRule::fromJson(object)->mode, mode) << raw;
     }
-    EXPECT_EQ(toString(DriveRule::Mode::nothing), QStringLiteral("nothing"));
-    EXPECT_EQ(driveRuleModeFromString(QStringLiteral("Ask")), std::nullopt);
+    for (const char* other : {"Ask", "STEPS", " nothing", "nothing ", "", "ignore"}) {
+        EXPECT_EQ(driveRuleModeFromString(QString::fromLatin1(other)), std::nullopt) << other;
+    }
 }
 
 TEST(MountedVolume, fallbackIdentifierAndEligibility) {
@@ -239,9 +247,28 @@ TEST(KnownVolume, firstSightingAndJsonForm) {
 
 TEST(RuleDecision, stepsOnlyInRun) {
     const QList<RuleStep> steps = {RuleStep::openInFinder(), RuleStep::eject()};
-    EXPECT_EQ(RuleDecision::run(steps).steps(), steps);
-    EXPECT_TRUE(RuleDecision::ask().steps().isEmpty());
+    struct Case {
+        const char* name;
+        RuleDecision decision;
+        RuleDecision::Case which;
+        const char* raw;
+        QList<RuleStep> steps;
+    };
+    const Case cases[] = {
+        {"run", RuleDecision::run(steps), RuleDecision::Case::run, "run", steps},
+        {"ignore", RuleDecision::ignore(), RuleDecision::Case::ignore, "ignore", {}},
+        {"ask", RuleDecision::ask(), RuleDecision::Case::ask, "ask", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.decision.which(), c.which) << c.name;
+        EXPECT_EQ(toString(c.decision.which()), QString::fromLatin1(c.raw)) << c.name;
+        EXPECT_EQ(c.decision.steps(), c.steps) << c.name;
+    }
+    // Decisions are equal by case and by their steps, in order.
     EXPECT_NE(RuleDecision::run({}), RuleDecision::ask());
-    EXPECT_NE(RuleStep::copy(QStringLiteral("/a"), {}), RuleStep::copy(QStringLiteral("/a"), list({"jpg"})));
-    EXPECT_EQ(RuleDecision::run(steps).describe(), QStringLiteral("run(openInFinder, eject)"));
+    EXPECT_NE(RuleDecision::ignore(), RuleDecision::ask());
+    EXPECT_NE(RuleDecision::run(steps), RuleDecision::run({RuleStep::eject(), RuleStep::openInFinder()}));
+    EXPECT_NE(RuleDecision::run({RuleStep::copy(QStringLiteral("/a"), {})}),
+              RuleDecision::run({RuleStep::copy(QStringLiteral("/a"), list({"jpg"}))}));
+    EXPECT_EQ(RuleDecision::run(steps), RuleDecision::run({RuleStep::openInFinder(), RuleStep::eject()}));
 }

@@ -100,4 +100,7 @@ TEST(ShortcutToolTest, AHangingShortcutIsStoppedAtTheTimeoutAndFails) {
     EXPECT_FALSE(ShortcutTool::run(hangs, QStringLiteral("Name"), QStringLiteral("/tmp"), bounds(50ms)));
     // Ignoring SIGTERM only lasts until the grace period is over.
     EXPECT_FALSE(ShortcutTool::run(stubborn, QStringLiteral("Name"), QStringLiteral("/tmp"), bounds(50ms, 50ms)));
+    // One that ends cleanly when told to stop was still cut off: its status 0 is no success.
+    const QString obliging = standIns.add(QStringLiteral("obliging"), "trap 'kill $! 2>/dev/null; exit 0' TERM; sleep 30 & wait");
+    EXPECT_FALSE(ShortcutTool::run(obliging, QStringLiteral("Name"), QStringLiteral("/tmp"), bounds(50ms)));
 }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace FS = Platform::FileSystem;
@@ -113,8 +115,10 @@ TEST_F(FileSystemTest, resolvesPathsThatDoNotExistYet) {
     EXPECT_FALSE(FS::makeFolders(at("file")));
     EXPECT_TRUE(FS::makeFolders(at("link/a/b/c")));
     EXPECT_TRUE(FS::isFolder(at("real/a/b/c")));
-    EXPECT_EQ(FS::regularFileSize(at("file")), 1);
-    EXPECT_EQ(FS::regularFileSize(at("real")), std::nullopt);
+    const struct timespec times[2] = {{1797000000, 0}, {1797000123, 999999999}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("file").constData(), times, 0), 0);
+    EXPECT_EQ(FS::regularFileStamp(at("file")), (FS::FileStamp{1, 1797000123}));
+    EXPECT_EQ(FS::regularFileStamp(at("real")), std::nullopt);
     EXPECT_TRUE(FS::availableBytes(at("real")).has_value());
     EXPECT_TRUE(FS::syncFileSystem(at("real")));
 }

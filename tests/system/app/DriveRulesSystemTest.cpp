@@ -1,3 +1,4 @@
+#include "DockhavenApp/Model/AppModel.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/RuleEjecting.h"
 #include "DockhavenKit/Eject/SystemEjector.h"
@@ -9,6 +10,7 @@
 #include "Platform/Volumes/UdevContext.h"
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/system/LoopDrive.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -107,6 +110,32 @@ struct Card {
     }
 };
 
+// This machine's volume watcher, with the card taken for an external drive.
+std::function<std::shared_ptr<VolumeEventSource>()> eligibleWatcher(const Card& card) {
+    const QSet<QString> names{card.kernelName};
+    return [names] {
+        return std::make_shared<VolumeWatcher>([names] { return std::make_unique<EligibleTestDrive>(names); });
+    };
+}
+
+// The card known, with "copy new files ending in jpg to the folder, then eject".
+RuleBook copyThenEject(const Card& card, const QString& folder) {
+    MountedVolume volume;
+    volume.id = card.id;
+    volume.name = card.drive->labels().value(0);
+    volume.kind = VolumeKind::externalDrive;
+    volume.fileSystem = QStringLiteral("ext4");
+    KnownVolume known = KnownVolume::seen(volume, DriveRule{}, QDateTime::fromSecsSinceEpoch(1797000000, Qt::UTC));
+    known.rule.mode = DriveRule::Mode::steps;
+    known.rule.copyFiles = true;
+    known.rule.copyTo = folder;
+    known.rule.copyEndings = {QStringLiteral("jpg")};
+    known.rule.ejectWhenDone = true;
+    RuleBook book;
+    book.volumes = {known};
+    return book;
+}
+
 struct Rig {
     QTemporaryDir home;
     QString photos;
@@ -115,30 +144,12 @@ struct Rig {
 
     explicit Rig(const Card& card) {
         photos = home.path() + QStringLiteral("/Photos");
-        const QSet<QString> names{card.kernelName};
-        services.makeWatcher = [names] {
-            return std::make_shared<VolumeWatcher>([names] { return std::make_unique<EligibleTestDrive>(names); });
-        };
+        services.makeWatcher = eligibleWatcher(card);
         services.rulesFile = home.path() + QStringLiteral("/data/drive-rules.json");
         services.ledgerFolder = home.path() + QStringLiteral("/data/copied");
         services.clock = std::make_shared<Platform::BootClock>();
         services.desktop = std::make_shared<FakeDesktopActions>();
-
-        // The drive is known, with "copy new files, then eject".
-        MountedVolume volume;
-        volume.id = card.id;
-        volume.name = card.drive->labels().value(0);
-        volume.kind = VolumeKind::externalDrive;
-        volume.fileSystem = QStringLiteral("ext4");
-        KnownVolume known = KnownVolume::seen(volume, DriveRule{}, QDateTime::fromSecsSinceEpoch(1797000000, Qt::UTC));
-        known.rule.mode = DriveRule::Mode::steps;
-        known.rule.copyFiles = true;
-        known.rule.copyTo = photos;
-        known.rule.copyEndings = {QStringLiteral("jpg")};
-        known.rule.ejectWhenDone = true;
-        RuleBook book;
-        book.volumes = {known};
-        EXPECT_EQ(book.save(services.rulesFile), std::nullopt);
+        EXPECT_EQ(copyThenEject(card, photos).save(services.rulesFile), std::nullopt);
     }
 
     std::unique_ptr<DriveRulesController> start() {
@@ -243,4 +254,48 @@ TEST(DriveRulesSystem, aCardUnpluggedMidCopyStopsItsJobAndLeavesNothingHalfWritt
         const QString relative = key.section(QLatin1Char('|'), 0, 0);
         EXPECT_EQ(QFileInfo(rig.photos + QLatin1Char('/') + relative).size(), 600000) << key.toStdString();
     }
+}
+
+// The rules as the program runs them: the app model made from this machine's parts, as the
+// program makes it, with its rules controller, the real copier and the model's own eject through
+// udisks2, on the program's worker pool cut to one thread (a machine with one CPU). The card is
+// ext4, so its root holds the file system's lost+found.
+TEST(DriveRulesSystem, theProgramsRulesCopyAnExt4CardAndEjectItThroughTheModel) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QTemporaryDir home;
+    ScopedEnvironment environment;
+    environment.setHomeFolders(home.path());
+    const int poolSize = Platform::Async::pool().maxThreadCount();
+    Platform::Async::pool().setMaxThreadCount(1);
+    const auto restore = qScopeGuard([poolSize] { Platform::Async::pool().setMaxThreadCount(poolSize); });
+
+    Card card;
+    ASSERT_TRUE(card.make(12, 20000));
+    const QString photos = home.filePath(QStringLiteral("Photos"));
+    AppModel::Deps deps = AppModel::Deps::production();
+    deps.rulesServices.makeWatcher = eligibleWatcher(card);
+    deps.rulesServices.askPanel = false;
+    ASSERT_TRUE(deps.rulesServices.rulesFile.startsWith(home.path())) << deps.rulesServices.rulesFile.toStdString();
+    ASSERT_EQ(copyThenEject(card, photos).save(deps.rulesServices.rulesFile), std::nullopt);
+    AppModel model(true, std::move(deps));
+    model.start();
+    DriveRulesController& rules = *model.rules();
+
+    ASSERT_EQ(card.drive->mount(0), std::nullopt);
+    const QString mountPath = card.drive->mountPath(0);
+    ASSERT_TRUE(QFileInfo(mountPath + QStringLiteral("/lost+found")).isDir());
+    ASSERT_TRUE(spinUntil([&] { return jobEnded(rules, card.id); }, 120)) << mountPath.toStdString();
+
+    const RuleJob job = rules.jobs().value(card.id);
+    EXPECT_EQ(outcomes(*job.results), (QStringList{"copy:copied(finished)", "eject:done"}));
+    const auto& summary = std::get<StepOutcome::Copied>(job.results->first().outcome.value).summary;
+    EXPECT_EQ(summary.failed, QStringList());
+    EXPECT_EQ(summary.copied, 12);
+    EXPECT_FALSE(isMounted(mountPath));
+    const QStringList copied = entriesBelow(photos);
+    EXPECT_EQ(copied.size(), 13) << copied.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(readFile(photos + QStringLiteral("/DCIM/IMG_0007.JPG")), QByteArray(20000, char('a' + 7)));
+    EXPECT_EQ(CopyLedger::load(rules.copiedLedgerPath(card.id)).size(), 12);
+    // The model's own record of the eject.
+    ASSERT_FALSE(model.history().events.isEmpty());
 }
