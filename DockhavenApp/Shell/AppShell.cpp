@@ -32,12 +32,12 @@
 #include "Platform/Desktop/DesktopActions.h"
 #include "Platform/Desktop/GlobalHotkey.h"
 #include "Platform/Desktop/LinuxRunningApps.h"
+#include "Platform/Desktop/TrayWatch.h"
 #include "UpdateBanner/UpdateBanner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QSystemTrayIcon>
 
 #include <unistd.h>
 
@@ -100,7 +100,7 @@ AppShell::AppShell() {
     services.cards = cards;
     m_panel = new PanelHost(new MenuPanel(*m_model, services));
 
-    m_actions = std::make_unique<ModelShellActions>(*m_model, *m_opener, [this] { return m_tray != nullptr; });
+    m_actions = std::make_unique<ModelShellActions>(*m_model, *m_opener, [this] { return m_tray && m_tray->present(); });
     m_requests = std::make_unique<ShellRequests>(*m_actions, *m_toast, *m_defaults, *m_clock);
     connect(m_model.get(), &AppModel::hasListedChanged, this, [this] {
         if (m_model->hasListed()) {
@@ -200,10 +200,10 @@ void AppShell::installStatusMenu() {
 
 void AppShell::finishLaunching() {
     // Only the one instance gets here: a start that hands its links on never shows an icon.
-    if (!m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = std::make_unique<StatusTray>(*m_model, [this](const std::optional<QRect>& anchor) {
-            togglePanel(anchor);
-        });
+    if (!m_tray) {
+        m_tray = std::make_unique<StatusTray>(
+            *m_model, [this](const std::optional<QRect>& anchor) { togglePanel(anchor); },
+            std::make_unique<Platform::TrayWatch>());
     }
     LaunchSteps steps;
     steps.startModel = [this] { m_model->start(); };
@@ -215,15 +215,17 @@ void AppShell::finishLaunching() {
     steps.installStatusMenu = [this] { installStatusMenu(); };
     steps.setUpHotkey = [this] { setUpHotkey(); };
     steps.onboarded = [this] { return m_model->onboarded(); };
-    steps.hasTray = [this] { return m_tray != nullptr; };
+    steps.hasTray = [this] { return m_tray->present(); };
     steps.openWindow = [this](const QString& windowId) { m_opener->open(windowId); };
     runLaunchSequence(steps);
 }
 
 void AppShell::refreshServices() {
-    if (const std::optional<QString> failure = InstalledFiles::install(
-            FileManagerActions::userDataFolder(), QCoreApplication::applicationFilePath(), true)) {
-        qWarning().noquote() << "dockhaven:" << *failure;
+    const InstalledFiles::UserOutcome outcome =
+        InstalledFiles::installForUser(FileManagerActions::userDataFolder(), InstalledFiles::systemDataFolders(),
+                                       QCoreApplication::applicationFilePath());
+    for (const QString& error : outcome.errors) {
+        qWarning().noquote() << "dockhaven:" << error;
     }
 }
 

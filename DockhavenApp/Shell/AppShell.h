@@ -41,7 +41,7 @@ public:
     AppModel& model() const { return *m_model; }
     WindowOpener& windows() const { return *m_opener; }
     Platform::AccessibleAnnouncer& announcer() const { return *m_announcer; }
-    // None where the desktop has no tray, and before finishLaunching().
+    // None before finishLaunching(); its icon none while no tray has been there.
     StatusTray* tray() const { return m_tray.get(); }
     PanelHost* panel() const;
     // Carries out what reaches the program from outside: links, the session-bus actions, the

@@ -75,6 +75,12 @@ Command parse(const QStringList& arguments, const QString& workingFolder) {
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
         return Help{};
     }
+    if (first == QLatin1String("--version")) {
+        if (!rest.isEmpty()) {
+            return Usage{QStringLiteral("--version takes no arguments")};
+        }
+        return Version{};
+    }
     QStringList links = arguments;
     if (links.first() == endOfOptions) {
         links.removeFirst();
@@ -93,7 +99,8 @@ QString usageText() {
                           "  dockhaven 'dockhaven://…'          hand links to Dockhaven\n"
                           "  dockhaven eject-all                eject every drive\n"
                           "  dockhaven eject [--] NAME          eject the drive of that name\n"
-                          "  dockhaven whats-using [--] PATH…   show what holds files or folders\n");
+                          "  dockhaven whats-using [--] PATH…   show what holds files or folders\n"
+                          "  dockhaven --version                print the version\n");
 }
 
 } // namespace CommandLine

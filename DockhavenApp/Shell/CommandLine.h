@@ -11,6 +11,7 @@
 //   dockhaven eject-all               eject every drive
 //   dockhaven eject [--] NAME         eject one drive by name
 //   dockhaven whats-using [--] PATH…  look up what holds files or folders
+//   dockhaven --version               print the version
 // Option parsing stops at "--", so a file named "--eject-all" is a file. Pure.
 namespace CommandLine {
 
@@ -33,13 +34,16 @@ struct WhatsUsing {
 struct Help {
     bool operator==(const Help&) const = default;
 };
+struct Version {
+    bool operator==(const Version&) const = default;
+};
 // The arguments are not a command; `message` says why.
 struct Usage {
     QString message;
     bool operator==(const Usage&) const = default;
 };
 
-using Command = std::variant<Start, EjectAll, Eject, WhatsUsing, Help, Usage>;
+using Command = std::variant<Start, EjectAll, Eject, WhatsUsing, Help, Version, Usage>;
 
 // `arguments` without the program name; `workingFolder` absolute.
 Command parse(const QStringList& arguments, const QString& workingFolder);

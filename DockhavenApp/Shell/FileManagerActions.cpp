@@ -29,7 +29,8 @@ QString names(const QString& key, const QString& english, const QString& spanish
            DesktopEntry::escapeString(spanish) + u'\n';
 }
 
-// None once written, an empty text when the file already held this, else what failed.
+} // namespace
+
 std::optional<QString> writeIfChanged(const QString& path, const QByteArray& content, bool executable) {
     const QFileDevice::Permissions permissions =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
@@ -56,8 +57,6 @@ std::optional<QString> writeIfChanged(const QString& path, const QByteArray& con
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QString nautilusScriptPath() {
     return QStringLiteral("nautilus/scripts/") + englishTitle;

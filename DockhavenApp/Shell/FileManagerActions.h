@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // "What’s Using This?" in the file managers' context menus: a Nautilus script, a Nemo action
 // and a Dolphin service menu, each running `PROGRAM whats-using -- FILES`. The "--" keeps a
 // selected file named like an option a file. The program's path is quoted for each format:
@@ -32,6 +34,11 @@ struct Outcome {
 // user's folder). With `withNautilus` off the Nautilus script is left out: Nautilus reads
 // scripts only from the user's own folder. Running it again changes nothing.
 Outcome install(const QString& dataFolder, const QString& programPath, bool withNautilus = true);
+
+// Writes `content` to `path` (its folder made when missing) atomically unless the file holds it
+// already with the permissions: none once written, an empty text when nothing needed writing,
+// else what failed. `executable` adds the execute permissions.
+std::optional<QString> writeIfChanged(const QString& path, const QByteArray& content, bool executable);
 
 // $XDG_DATA_HOME when absolute, else ~/.local/share.
 QString userDataFolder();

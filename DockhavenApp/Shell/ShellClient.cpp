@@ -1,5 +1,6 @@
 #include "DockhavenApp/Shell/ShellClient.h"
 
+#include "DockhavenApp/Shell/ProgramIdentity.h"
 #include "DockhavenApp/Shell/ShellBus.h"
 #include "DockhavenApp/Shell/ShellWords.h"
 #include "Platform/Clock/Clock.h"
@@ -117,6 +118,9 @@ Result run(const CommandLine::Command& command, QDBusConnection bus, const Platf
     }
     if (std::holds_alternative<CommandLine::Help>(command)) {
         return {0, CommandLine::usageText(), QString()};
+    }
+    if (std::holds_alternative<CommandLine::Version>(command)) {
+        return {0, QStringLiteral("dockhaven ") + ProgramIdentity::version() + u'\n', QString()};
     }
     if (!bus.isConnected()) {
         return {1, QString(), noSessionBusText(bus.lastError().message())};

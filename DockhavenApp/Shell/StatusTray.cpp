@@ -3,6 +3,7 @@
 #include "DockhavenApp/Model/AppModel.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Desktop/Symbols.h"
+#include "Platform/Desktop/TrayWatch.h"
 
 #include <QCoreApplication>
 
@@ -16,17 +17,40 @@ TrayLook trayLook(int attentionCount) {
             Localized::format("Dockhaven, drives that need you: %lld", {std::int64_t{attentionCount}})};
 }
 
-StatusTray::StatusTray(AppModel& model, Click onClick)
-    : m_model(&model), m_onClick(std::move(onClick)), m_icon(new QSystemTrayIcon(QCoreApplication::instance())) {
-    connect(m_icon, &QSystemTrayIcon::activated, this, &StatusTray::activated);
+StatusTray::StatusTray(AppModel& model, Click onClick, std::unique_ptr<Platform::TrayWatch> watch)
+    : m_model(&model), m_onClick(std::move(onClick)), m_watch(std::move(watch)) {
     connect(&model, &AppModel::drivesChanged, this, &StatusTray::refresh);
     connect(&model, &AppModel::statesChanged, this, &StatusTray::refresh);
-    refresh();
-    m_icon->show();
+    connect(m_watch.get(), &Platform::TrayWatch::trayAppeared, this, &StatusTray::trayAppeared);
+    if (m_watch->trayPresent()) {
+        makeIcon();
+    }
 }
 
 StatusTray::~StatusTray() {
     delete m_icon.data();
+}
+
+bool StatusTray::present() const {
+    return m_watch->trayPresent();
+}
+
+void StatusTray::makeIcon() {
+    m_icon = new QSystemTrayIcon(QCoreApplication::instance());
+    connect(m_icon, &QSystemTrayIcon::activated, this, &StatusTray::activated);
+    m_look = {};
+    refresh();
+    m_icon->show();
+}
+
+void StatusTray::trayAppeared() {
+    if (!m_icon) {
+        makeIcon();
+    } else {
+        // Shown again, the icon docks in the new tray or registers with the new watcher.
+        m_icon->hide();
+        m_icon->show();
+    }
 }
 
 void StatusTray::refresh() {

@@ -7,9 +7,14 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppModel;
+
+namespace Platform {
+class TrayWatch;
+}
 
 // What the tray icon shows for the number of drives that need the user: the plain eject symbol
 // and the product's name when none does, the filled one and the count otherwise.
@@ -26,25 +31,35 @@ TrayLook trayLook(int attentionCount);
 // finds it and gives it its right-click menu), following the model's attention count. A left
 // click hands the icon's rectangle on screen (none when the tray tells none) to `onClick`, which
 // opens the menu panel there. Main thread.
+//
+// The icon is made once a tray is there, at launch or whenever one comes later (a panel that
+// starts after the program), and shown again when a tray comes back (a panel restarted). It is
+// not made before: Qt decides once, on the first icon, whether a StatusNotifier tray exists.
 class StatusTray final : public QObject {
     Q_OBJECT
 public:
     using Click = std::function<void(const std::optional<QRect>& anchor)>;
 
-    StatusTray(AppModel& model, Click onClick);
+    StatusTray(AppModel& model, Click onClick, std::unique_ptr<Platform::TrayWatch> watch);
     ~StatusTray() override;
 
+    // None until a tray has been there.
     QSystemTrayIcon* icon() const { return m_icon; }
     const TrayLook& look() const { return m_look; }
+    // A tray is there now.
+    bool present() const;
 
     // Redraws the icon from the model.
     void refresh();
 
 private:
+    void trayAppeared();
+    void makeIcon();
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     QPointer<AppModel> m_model;
     Click m_onClick;
+    std::unique_ptr<Platform::TrayWatch> m_watch;
     QPointer<QSystemTrayIcon> m_icon;
     TrayLook m_look;
 };

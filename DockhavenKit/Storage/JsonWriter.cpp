@@ -16,8 +16,18 @@ namespace {
 
 void writeUtf8(QByteArray& out, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
         const auto byte = static_cast<unsigned char>(c);
+        // A C1 control (U+0080 to U+009F, 0xC2 0x80 to 0xC2 0x9F in UTF-8) is escaped like the C0
+        // ones: a terminal showing the file could take it for the start of a command.
+        if (byte == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8.at(i + 1)) <= 0x9f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(utf8.at(i + 1)));
+            out += escaped;
+            ++i;
+            continue;
+        }
         switch (byte) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

@@ -49,8 +49,10 @@ constexpr std::array entries{
     Entry{"doc.on.doc", "edit-copy", "document"},
     Entry{"doc.viewfinder", "system-search", "search"},
     Entry{"eject", "media-eject", "eject"},
-    Entry{"eject.circle", "media-eject", "eject"},
-    Entry{"eject.circle.fill", "media-eject", "eject"},
+    Entry{"eject.circle", "media-eject", "eject-circle"},
+    // No theme has a filled eject: a theme may still give one under this name, and the drawing
+    // shows otherwise, so the tray's two states never look alike.
+    Entry{"eject.circle.fill", "media-eject-attention", "eject-circle-fill"},
     Entry{"eject.fill", "media-eject", "eject"},
     Entry{"ellipsis.circle", "view-more", "more"},
     Entry{"envelope.fill", "mail-unread", "envelope"},

@@ -153,24 +153,34 @@ TEST_F(UpdateBannerHostTest, ObservesOnceAndStopsWithTheOffer) {
 }
 
 TEST(UpdateBannerHostCentring, CentresTheUpdatersWindowsOnTheFrameRoundingHalvesAway) {
-    QDialog updater;
-    Platform::setWindowBundleIdentifier(&updater, QString::fromLatin1(Platform::softwareUpdateBundleIdentifier));
-    updater.resize(300, 101);
-    updater.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
-    QWidget other;
-    other.resize(300, 100);
-    other.move(5, 5);
-    other.show();
-    const QPoint otherPosition = other.pos();
-    const QSize frame = updater.frameGeometry().size();
-    // A frame whose centre is (100.5, 200.5).
-    UpdateBannerHost::centreUpdaterWindows(QRectF(0, 0, 201, 401));
-    EXPECT_EQ(updater.frameGeometry().topLeft(),
-              QPoint(int(std::round(100.5 - frame.width() / 2.0)), int(std::round(200.5 - frame.height() / 2.0))));
-    EXPECT_EQ(other.pos(), otherPosition);
-    if (frame == QSize(300, 101)) {
-        EXPECT_EQ(updater.frameGeometry().topLeft(), QPoint(-50, 150));
+    // The frame's centre is (100.5, 200.5). Halves round away from zero: -49.5 goes to -50 (not
+    // to -49, as rounding halves up would take it) and 150.5 to 151.
+    struct Case {
+        QSize frame;
+        QPoint origin;
+    };
+    const QList<Case> cases{
+        {QSize(300, 101), QPoint(-50, 150)},
+        {QSize(301, 100), QPoint(-50, 151)},
+        {QSize(200, 400), QPoint(1, 1)},
+    };
+    for (const Case& c : cases) {
+        QDialog updater;
+        Platform::setWindowBundleIdentifier(&updater, QString::fromLatin1(Platform::softwareUpdateBundleIdentifier));
+        updater.resize(c.frame);
+        updater.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&updater));
+        // The window is sized so that its frame, decorations included, has the case's size.
+        updater.resize(c.frame - (updater.frameGeometry().size() - updater.size()));
+        ASSERT_EQ(updater.frameGeometry().size(), c.frame);
+        QWidget other;
+        other.resize(300, 100);
+        other.move(5, 5);
+        other.show();
+        const QPoint otherPosition = other.pos();
+        UpdateBannerHost::centreUpdaterWindows(QRectF(0, 0, 201, 401));
+        EXPECT_EQ(updater.frameGeometry().topLeft(), c.origin) << c.frame.width() << "x" << c.frame.height();
+        EXPECT_EQ(other.pos(), otherPosition);
     }
 }
 

@@ -34,9 +34,12 @@ bool gone(std::int32_t pid, std::uint64_t startTime) {
 // The test window, launched from its .desktop entry as a launcher would, on a virtual desktop.
 class RunningAppsSystemTest : public ::testing::TestWithParam<bool> {
 protected:
+    // With a window manager or without one.
+    virtual bool managed() const { return GetParam(); }
+
     void SetUp() override {
         VirtualDesktop::Options options;
-        options.windowManager = GetParam();
+        options.windowManager = managed();
         DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
         QString error;
         m_desktop = VirtualDesktop::start(options, &error);
@@ -139,10 +142,13 @@ TEST_P(RunningAppsSystemTest, aLaunchedAppIsNamedByItsEntryHoldsItsFileAndQuitsW
     EXPECT_FALSE(quitter->isRunning(holder));
 }
 
-TEST_P(RunningAppsSystemTest, showBringsTheAppsWindowToTheFront) {
-    if (!GetParam()) {
-        GTEST_SKIP() << "the active window is the window manager's to say";
-    }
+// The active window is the window manager's to say: this one runs with a manager only.
+class RunningAppsManagedSystemTest : public RunningAppsSystemTest {
+protected:
+    bool managed() const override { return true; }
+};
+
+TEST_F(RunningAppsManagedSystemTest, showBringsTheAppsWindowToTheFront) {
     const QString held = m_files.path() + QStringLiteral("/a.txt");
     TestFiles::writeAll(held, "a");
     const std::optional<RunningApp> first = launch(QStringLiteral("First"), held);

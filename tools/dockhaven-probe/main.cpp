@@ -2,6 +2,7 @@
 
 #include "DockhavenKit/Storage/JsonWriter.h"
 #include "Platform/Bus/SystemBus.h"
+#include "Platform/Text/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -42,7 +43,9 @@ void printJson(const QJsonValue& value) {
 }
 
 int fail(const QString& message) {
-    QTextStream(stderr) << "dockhaven-probe: " << message << Qt::endl;
+    // Messages name paths and drives as given: their control characters are shown escaped.
+    const QByteArray text = Platform::terminalSafeUtf8(QStringLiteral("dockhaven-probe: ") + message + u'\n');
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
     return 2;
 }
 

@@ -2,6 +2,8 @@
 
 #include "DockhavenApp/Shell/AppShell.h"
 #include "DockhavenApp/Shell/CommandLine.h"
+#include "DockhavenApp/Shell/PlatformChoice.h"
+#include "DockhavenApp/Shell/ProgramIdentity.h"
 #include "DockhavenApp/Shell/ShellBus.h"
 #include "DockhavenApp/Shell/ShellClient.h"
 #include "DockhavenApp/Shell/ShellRequests.h"
@@ -11,6 +13,7 @@
 #include "Platform/Bus/BusTypes.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/ModuleResources/ModuleResources.h"
+#include "Platform/Text/TerminalText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,9 +29,11 @@ namespace {
 // Eject and lookup workers get this long to see that the program is ending.
 constexpr double workerWaitSeconds = 3;
 
+// The answers name drives and programs as they name themselves: control characters in them are
+// shown escaped, never sent to the terminal.
 int finish(const ShellClient::Result& result) {
-    std::fputs(result.output.toUtf8().constData(), stdout);
-    std::fputs(result.error.toUtf8().constData(), stderr);
+    std::fputs(Platform::terminalSafeUtf8(result.output).constData(), stdout);
+    std::fputs(Platform::terminalSafeUtf8(result.error).constData(), stderr);
     return result.exitCode;
 }
 
@@ -43,6 +48,7 @@ QStringList arguments(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProgramIdentity::apply();
     const CommandLine::Command command = CommandLine::parse(arguments(argc, argv), QDir::currentPath());
     if (!std::holds_alternative<CommandLine::Start>(command)) {
         // A command for the running instance, which the bus starts when none runs.
@@ -63,6 +69,7 @@ int main(int argc, char* argv[]) {
     // and the titles already name the app where they should.
     QApplication::setApplicationName(QStringLiteral("Dockhaven"));
     QApplication::setDesktopFileName(QStringLiteral("com.qorvel72.dockhaven"));
+    PlatformChoice::applyToThisProcess();
     QApplication app(argc, argv);
     Platform::BusTypes::registerEarly();
     QApplication::setQuitOnLastWindowClosed(false);

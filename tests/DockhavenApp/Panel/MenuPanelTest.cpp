@@ -279,12 +279,16 @@ TEST(AboutDialog, showsTheNameVersionAndCreditsAsPlainText) {
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("aboutName"))->text(), QStringLiteral("Dockhaven"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("aboutVersion"))->text(), QStringLiteral("Version 1.4"));
     auto* credits = dialog.findChild<QLabel*>(QStringLiteral("aboutCredits"));
-    EXPECT_EQ(credits->text(), AboutDialog::credits());
+    EXPECT_EQ(credits->text(), QStringLiteral("Names what keeps a drive from ejecting. It sees your own apps and "
+                                              "programs; the system’s own services are explained and retried. Made "
+                                              "by Brindlewicks."));
     EXPECT_EQ(credits->textFormat(), Qt::PlainText);
     EXPECT_EQ(credits->font().pointSize(), 11);
-    EXPECT_TRUE(credits->text().endsWith(QStringLiteral("Made by Brindlewicks.")));
     SpanishWords spanish;
-    EXPECT_TRUE(AboutDialog::credits().endsWith(QStringLiteral("Hecho por Brindlewicks.")));
+    const AboutDialog spanishDialog;
+    EXPECT_EQ(spanishDialog.findChild<QLabel*>(QStringLiteral("aboutCredits"))->text(),
+              QStringLiteral("Nombra lo que impide expulsar una unidad. Ve tus propias apps y programas; los servicios "
+                             "propios del sistema se explican y se reintentan. Hecho por Brindlewicks."));
 }
 
 TEST(MenuPanel, fortyDrivesScrollWithinTheHeightLimitAndThePanelStaysOnScreen) {

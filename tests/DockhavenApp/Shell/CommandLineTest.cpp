@@ -19,6 +19,8 @@ void PrintTo(const Command& command, std::ostream* out) {
                 *out << "whatsUsing(" << c.paths.join(QStringLiteral(" | ")).toStdString() << ")";
             } else if constexpr (std::is_same_v<T, Help>) {
                 *out << "help";
+            } else if constexpr (std::is_same_v<T, Version>) {
+                *out << "version";
             } else {
                 *out << "usage";
             }
@@ -60,6 +62,7 @@ TEST(CommandLineTest, table) {
         {{QStringLiteral("whats-using"), QStringLiteral("-")}, WhatsUsing{{QStringLiteral("/home/u/work/-")}}},
         {{QStringLiteral("--help")}, Help{}},
         {{QStringLiteral("-h")}, Help{}},
+        {{QStringLiteral("--version")}, Version{}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.arguments, cwd), c.expected) << c.arguments.join(u' ').toStdString();
@@ -78,6 +81,8 @@ TEST(CommandLineTest, table) {
         {QStringLiteral("dockhaven://open"), QStringLiteral("eject-all")},
         {QStringLiteral("https://example.com")},
         {QStringLiteral("EJECT-ALL")},
+        {QStringLiteral("--version"), QStringLiteral("x")},
+        {QStringLiteral("-v")},
     };
     for (const QStringList& arguments : wrong) {
         EXPECT_TRUE(std::holds_alternative<Usage>(parse(arguments, cwd))) << arguments.join(u' ').toStdString();

@@ -2,11 +2,16 @@
 
 #include "DockhavenApp/Shell/StatusTray.h"
 #include "DockhavenApp/Words/Localized.h"
+#include "Platform/Desktop/Symbols.h"
 
+#include <QImage>
 #include <QLocale>
+#include <QPixmap>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -128,6 +133,28 @@ TEST(TrayLookTest, PlainWhenNothingNeedsTheUserFilledWithTheCountOtherwise) {
     const Localized::Catalogue spanish{QLocale(QStringLiteral("es_ES"))};
     for (const Case& c : cases) {
         EXPECT_EQ(trayLook(c.count).label, QString::fromUtf8(c.spanishLabel)) << c.count;
+    }
+}
+
+// The two states are told apart by their pictures, not their names alone: the tray icons the
+// two looks give differ in a good part of their pixels, at the sizes trays ask for.
+TEST(TrayLookTest, ThePlainAndTheFilledIconsLookDifferent) {
+    for (const int size : {16, 22, 24}) {
+        const QImage plain =
+            Platform::Symbols::icon(trayLook(0).symbol).pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage filled =
+            Platform::Symbols::icon(trayLook(1).symbol).pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(plain.size(), filled.size());
+        ASSERT_FALSE(plain.isNull());
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = filled.pixel(x, y);
+                differing += std::abs(qAlpha(a) - qAlpha(b)) > 64 || std::abs(qGray(a) - qGray(b)) > 64;
+            }
+        }
+        EXPECT_GT(differing, plain.width() * plain.height() / 8) << size;
     }
 }
 

@@ -268,13 +268,8 @@ TEST(UpdateBannerControllerHttps, AFoundUpdateShowsInTheBarOverTheWindow) {
     parts.host.installFolder = work.filePath(QStringLiteral("install"));
     parts.host.executablePath = parts.host.installFolder + QStringLiteral("/bin/dockhaven");
     TestFiles::writeAll(parts.host.executablePath, "program");
-    parts.environment.publicKey = QByteArray(32, 'k');
-    parts.environment.feedURL = server.url(QStringLiteral("/feed.xml"));
-    parts.environment.transport = &transport;
-    parts.environment.store = &store;
-    parts.environment.timer = &timer;
-    parts.environment.now = [] { return QDateTime::currentDateTimeUtc(); };
-    parts.environment.cacheFolder = work.filePath(QStringLiteral("cache"));
+    parts.environment = UpdateFixtures::installingEnvironment(server.url(QStringLiteral("/feed.xml")), transport, store,
+                                                              timer, work.filePath(QStringLiteral("cache")));
     QStringList log;
     parts.log = [&](const QString& line) { log << line; };
 

@@ -60,6 +60,21 @@ TEST(JsonWriter, writesEveryTextSoThatItReadsBackUnchanged) {
         }
     }
     EXPECT_EQ(JsonWriter::compact(QJsonArray{QString(QChar(0xD83D)) + QString::fromUtf8("é")}).toStdString(), "[\"\\ud83dé\"]");
+TEST(JsonWriter, controlCharactersAreEscapedAsJsonDoesC1AsWellAsC0) {
+    struct Case {
+        QString text;
+        const char* written;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("\x1b[2J"), "\"\\u001b[2J\""},
+        {QStringLiteral("\a\x1b[31mred"), "\"\\u0007\\u001b[31mred\""},
+        {QChar(0x9b) + QStringLiteral("2J") + QChar(0x80) + QChar(0x9f), "\"\\u009b2J\\u0080\\u009f\""},
+        // The letters just past the C1 block are UTF-8 with the same lead byte, and stay.
+        {QChar(0xa0) + QStringLiteral("¡é") + QChar(0x7f), "\"\xc2\xa0\xc2\xa1\xc3\xa9\x7f\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonWriter::compact(QJsonArray{c.text}).toStdString(), std::string("[") + c.written + "]");
+    }
 }
 
 TEST(IsoDate, parsesOnlyWholeSecondInternetDates) {

@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 // The X11 cases run in a second run of this program on a virtual desktop, since the test main
-// makes its application (offscreen) before any test starts.
+// makes its application (offscreen) before any test starts. They form the suite
+// WindowStackingChild, which CTest does not list as cases of their own.
 namespace {
 
 constexpr auto childVariable = "DOCKHAVEN_WINDOW_STACKING_CHILD";
@@ -37,9 +38,6 @@ TEST(WindowStacking, HasNoOrderOffX11) {
 }
 
 TEST(WindowStacking, FollowsTheWindowManagersOrderOnX11) {
-    if (qEnvironmentVariableIsSet(childVariable)) {
-        GTEST_SKIP() << "the child run";
-    }
     DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing({}));
     QString error;
     const std::unique_ptr<VirtualDesktop> desktop = VirtualDesktop::start({}, &error);
@@ -49,16 +47,16 @@ TEST(WindowStacking, FollowsTheWindowManagersOrderOnX11) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowStackingOnX11.*")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WindowStackingChild.*")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
-TEST(WindowStackingOnX11, TheRaisedWindowIsOnTop) {
+TEST(WindowStackingChild, TheRaisedWindowIsOnTop) {
     if (!qEnvironmentVariableIsSet(childVariable)) {
-        GTEST_SKIP() << "runs on the virtual desktop, started by FollowsTheWindowManagersOrderOnX11";
+        GTEST_SKIP() << "runs on the virtual desktop, started by WindowStacking.FollowsTheWindowManagersOrderOnX11";
     }
     ASSERT_EQ(QGuiApplication::platformName(), u"xcb");
     QWidget first;

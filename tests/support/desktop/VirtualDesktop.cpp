@@ -301,19 +301,8 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
     }
 
     // 4. The tray.
-    if (options.tray) {
-        const pid_t tray = desktop->spawn(
-            QStringLiteral("trayer"),
-            {QLatin1String(trayer.path), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-             QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-             QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-             QStringLiteral("--transparent"), QStringLiteral("false")},
-            environment, -1, error);
-        const QString display = desktop->m_display;
-        if (tray < 0 || !waitFor(tray, [&] { return ownsTraySelection(display); })) {
-            *error = QStringLiteral("trayer did not take the tray (see %1)").arg(desktop->logFolder());
-            return nullptr;
-        }
+    if (options.tray && !desktop->startTray(error)) {
+        return nullptr;
     }
 
     // 5. The accessibility bus and its registry.
@@ -350,6 +339,32 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, QS
         }
     }
     return desktop;
+}
+
+bool VirtualDesktop::startTray(QString* error) {
+    const pid_t tray = spawn(
+        QStringLiteral("trayer"),
+        {QLatin1String(trayer.path), QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+         QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+         QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true"), QStringLiteral("--transparent"),
+         QStringLiteral("false")},
+        environment(), -1, error);
+    const QString display = m_display;
+    if (tray < 0 || !waitFor(tray, [&] { return ownsTraySelection(display); })) {
+        *error = QStringLiteral("trayer did not take the tray (see %1)").arg(logFolder());
+        return false;
+    }
+    m_tray = tray;
+    return true;
+}
+
+void VirtualDesktop::stopTray() {
+    const auto tray = std::find(m_children.begin(), m_children.end(), m_tray);
+    if (m_tray > 0 && tray != m_children.end()) {
+        stopGroup(m_tray);
+        m_children.erase(tray);
+    }
+    m_tray = -1;
 }
 
 VirtualDesktop::~VirtualDesktop() {

@@ -108,6 +108,12 @@ public:
 
     QString logFolder() const;
 
+    // Starts the tray (as Options::tray does) on a running desktop, as a panel that comes up
+    // after the programs of the session; false with the reason when it did not take the tray.
+    bool startTray(QString* error);
+    // Ends the tray alone, as a panel that quits or restarts.
+    void stopTray();
+
     // Ends the X server alone, as when a display goes away under its programs.
     void stopDisplay();
     // The temporary folder the children's XDG folders lie in.
@@ -126,5 +132,6 @@ private:
     QString m_busConnectionName;
     std::vector<pid_t> m_children; // started first, ended last
     pid_t m_xServer = -1;
+    pid_t m_tray = -1;
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_savedEnvironment;
 };

@@ -313,4 +313,21 @@ inline QByteArray feedOf(const QString& version, const QString& archiveURL, qint
         .toUtf8();
 }
 
+// An updater environment of a test: the feed at `feed`, the given transport, store and timer,
+// the real clock, a cache folder, and a key, so an update is one the copy could install.
+inline SoftwareUpdate::UpdaterEnvironment installingEnvironment(const QUrl& feed, SoftwareUpdate::Transport& transport,
+                                                               SoftwareUpdate::UpdaterStore& store,
+                                                               SoftwareUpdate::CheckTimer& timer,
+                                                               const QString& cacheFolder) {
+    SoftwareUpdate::UpdaterEnvironment environment;
+    environment.publicKey = QByteArray(32, 'k');
+    environment.feedURL = feed;
+    environment.transport = &transport;
+    environment.store = &store;
+    environment.timer = &timer;
+    environment.now = [] { return QDateTime::currentDateTimeUtc(); };
+    environment.cacheFolder = cacheFolder;
+    return environment;
+}
+
 } // namespace UpdateFixtures

@@ -45,8 +45,9 @@ QString run(const QString& program, const QStringList& arguments) {
 
 // The panel on a real X desktop with a window manager: another app has the focus when a drive
 // is connected; the panel shows above it on every workspace, out of the taskbar, and a Return
-// typed then still goes to that app. Runs as a child of the test below, under xcb.
-TEST(AskPanelDesktop, child) {
+// typed then still goes to that app. Runs as a child of the test below, under xcb; CTest does
+// not list the suite AskPanelDesktopChild as cases of their own.
+TEST(AskPanelDesktopChild, panelLeavesTheFocusWithTheTypingApp) {
     if (!qEnvironmentVariableIsSet(childVariable)) {
         GTEST_SKIP() << "runs only on the virtual desktop of AskPanelDesktop.keepsTheFocusWhereTheUserTypes";
     }
@@ -109,7 +110,7 @@ TEST(AskPanelDesktop, keepsTheFocusWhereTheUserTypes) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AskPanelDesktop.child")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AskPanelDesktopChild.*")});
     ASSERT_TRUE(child.waitForFinished(60'000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -197,7 +197,9 @@ protected:
         DOCKHAVEN_REQUIRE_FACILITY(VirtualDesktop::missing(options));
         DOCKHAVEN_REQUIRE_FACILITY(missingTools());
         QString error;
-        desktop = VirtualDesktop::start(options, &error);
+        VirtualDesktop::Options started = options;
+        started.tray = trayAtStart;
+        desktop = VirtualDesktop::start(started, &error);
         ASSERT_TRUE(desktop) << error.toStdString();
         ASSERT_TRUE(folder.isValid());
 
@@ -205,6 +207,9 @@ protected:
         // Qt 6.4's bridge stays off when AT_SPI_BUS_ADDRESS is set; without it the app finds
         // the accessibility bus through the session bus, as on a user's desktop.
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        if (!platformChosen) {
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
         const QString config = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
         ASSERT_FALSE(config.isEmpty());
         Platform::Defaults defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"));
@@ -369,6 +374,10 @@ protected:
     }
 
     uint started = 0;
+    // Whether the desktop's tray runs when the program starts.
+    bool trayAtStart = true;
+    // Whether the program is told which Qt platform to use, as the desktop's programs are.
+    bool platformChosen = true;
     // Whether the test reads what the program writes to its standard error.
     bool keepErrors = false;
     std::unique_ptr<VirtualDesktop> desktop;
@@ -446,6 +455,40 @@ TEST_F(DockhavenProgramSystemTest, AScreenReaderMeetsTheMainWindowAsAFrameAndSwi
     EXPECT_EQ(page, QStringLiteral("history"));
     const auto [found, after] = findOverAccessibility(QStringLiteral("Eject attempts|Repeat offenders"), 20);
     EXPECT_TRUE(found) << after.toStdString();
+// At login the program often starts before the panel, and a panel may restart. With no tray the
+// main window opens; a tray that comes 10 s later shows the icon within seconds, the window
+// stays, and a restarted tray shows the icon again. Nobody tells the program which Qt platform
+// to use: it takes xcb itself, where the XEmbed tray is.
+TEST_F(DockhavenProgramSystemTest, ATrayThatComesLaterOrRestartsShowsTheIconAndTheMainWindowStays) {
+    trayAtStart = false;
+    platformChosen = false;
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    const auto mainWindows = [&] {
+        return windowIds(run(environment, QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(app.processId()), QStringLiteral("--name"), QStringLiteral("^Dockhaven$")}));
+    };
+    ASSERT_TRUE(VirtualDesktop::waitUntil([&] { return !mainWindows().isEmpty(); }, std::chrono::seconds(20)))
+        << "no main window opened for want of a tray";
+    // The one window the program showed; the tray icon, once embedded, is a window of that name too.
+    ASSERT_EQ(mainWindows().size(), 1);
+    const QString window = mainWindows().first();
+    QThread::sleep(10);
+
+    QString error;
+    ASSERT_TRUE(desktop->startTray(&error)) << error.toStdString();
+    const std::optional<QString> icon = embeddedIcon(5000);
+    EXPECT_TRUE(icon) << "a tray that came later never showed the icon; " << lastSeen.toStdString();
+    EXPECT_TRUE(mainWindows().contains(window)) << "the main window closed when the tray came";
+
+    desktop->stopTray();
+    ASSERT_TRUE(desktop->startTray(&error)) << error.toStdString();
+    EXPECT_TRUE(embeddedIcon(5000)) << "a restarted tray never showed the icon; " << lastSeen.toStdString();
+    EXPECT_TRUE(mainWindows().contains(window)) << "the main window closed when the tray came back";
+    EXPECT_EQ(app.state(), QProcess::Running);
 }
 
 // The running processes of this build's dockhaven program.
