@@ -455,6 +455,8 @@ TEST_F(DockhavenProgramSystemTest, AScreenReaderMeetsTheMainWindowAsAFrameAndSwi
     EXPECT_EQ(page, QStringLiteral("history"));
     const auto [found, after] = findOverAccessibility(QStringLiteral("Eject attempts|Repeat offenders"), 20);
     EXPECT_TRUE(found) << after.toStdString();
+}
+
 // At login the program often starts before the panel, and a panel may restart. With no tray the
 // main window opens; a tray that comes 10 s later shows the icon within seconds, the window
 // stays, and a restarted tray shows the icon again. Nobody tells the program which Qt platform
