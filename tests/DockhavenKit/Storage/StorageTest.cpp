@@ -59,7 +59,8 @@ TEST(JsonWriter, writesEveryTextSoThatItReadsBackUnchanged) {
             EXPECT_EQ(read.object(), object) << written.toStdString();
         }
     }
-    EXPECT_EQ(JsonWriter::compact(QJsonArray{QString(QChar(0xD83D)) + QString::fromUtf8("é")}).toStdString(), "[\"\\ud83dé\"]");}
+    EXPECT_EQ(JsonWriter::compact(QJsonArray{QString(QChar(0xD83D)) + QString::fromUtf8("é")}).toStdString(), "[\"\\ud83dé\"]");
+}
 
 TEST(JsonWriter, controlCharactersAreEscapedAsJsonDoesC1AsWellAsC0) {
     struct Case {
