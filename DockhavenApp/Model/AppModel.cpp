@@ -781,6 +781,7 @@ void AppModel::lookup(const QList<QUrl>& urls) {
     setLookupNote(std::nullopt);
     setLookupBusy(true);
     const std::uint64_t generation = ++lookupGeneration_;
+    releasesFrom_ = generation;
     deps_.workers->start(this, [this, kept, generation]() -> ModelWorkers::Apply {
         QList<LookupTarget> targets;
         qsizetype skipped = 0;
@@ -834,7 +835,7 @@ void AppModel::recheckLookup() {
 }
 
 void AppModel::clearLookup() {
-    ++lookupGeneration_;
+    releasesFrom_ = ++lookupGeneration_;
     setLookup(std::nullopt);
     setLookupBusy(false);
     setLookupNote(std::nullopt);
@@ -888,7 +889,7 @@ void AppModel::applyRelease(std::uint64_t generation, const HolderGroup& group, 
     setReleasing(releasing);
     // A lookup or a clear started since the release began: its result (or the empty page) is
     // newer than this outcome's.
-    if (generation != lookupGeneration_) {
+    if (generation < releasesFrom_) {
         return;
     }
     switch (outcome.which) {
@@ -901,10 +902,14 @@ void AppModel::applyRelease(std::uint64_t generation, const HolderGroup& group, 
         setLookupNote(Localized::format(
             "%@ is still open. It’s probably asking whether to save: Dockhaven brought it to the front.", {group.name}));
         break;
-    case ReleaseOutcome::Case::notAsked:
+    case ReleaseOutcome::Case::notAsked: {
+        // This release's own look again: the other releases running still apply.
+        const std::uint64_t from = releasesFrom_;
         recheckLookup();
+        releasesFrom_ = from;
         setLookupNote(Localized::format("Dockhaven couldn’t ask %@ to quit. It may have quit already.", {group.name}));
         break;
+    }
     }
     if (lookupNote_) {
         announce(*lookupNote_);

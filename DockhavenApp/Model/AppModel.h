@@ -283,6 +283,8 @@ private:
     // The current lookup (each lookup and each clear starts a new one); a lookup's result or a
     // release's outcome begun under an earlier one is dropped.
     std::uint64_t lookupGeneration_ = 0;
+    // A release begun under an earlier lookup than this one is dropped.
+    std::uint64_t releasesFrom_ = 0;
     QHash<QString, EjectInFlight> ejects_;
     // The Eject All that runs; none between runs.
     std::shared_ptr<EjectAllRun> ejectAllRun_;

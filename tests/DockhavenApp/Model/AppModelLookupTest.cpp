@@ -239,6 +239,33 @@ TEST(AppModelRelease, anOutcomeOlderThanTheLookupOrClearShownIsDropped) {
     }
 }
 
+// A release that could not ask its app looks again itself; another release running beside it
+// began under the same lookup, and its outcome still counts.
+TEST(AppModelRelease, theLookAgainOfAReleaseThatCouldNotAskDropsNoOtherReleasesOutcome) {
+    Harness h;
+    const Files files{h};
+    const QString path = files.make(QStringLiteral("doc"));
+    files.hold(10, path, false);
+    files.hold(11, path, true);
+    h.quitter->onQuit = [&](std::int32_t pid) { h.source->add(pid, FakeProcessSource::Process{}); };
+    const auto model = h.model();
+    model->lookup({QUrl::fromLocalFile(path)});
+    h.workers->runAll();
+    ASSERT_EQ(model->lookup()->groups.size(), 2);
+    for (const HolderGroup& group : model->lookup()->groups) {
+        model->release(group, false);
+    }
+    ASSERT_EQ(h.workers->pending(), 2);
+    const bool tenFirst = model->lookup()->groups.first().leadHolder()->pid == 10;
+    h.workers->run(tenFirst ? 0 : 1);  // proc10 is no app: not asked, and a new lookup starts
+    EXPECT_EQ(model->lookupNote(), QStringLiteral("Dockhaven couldn’t ask proc10 to quit. It may have quit already."));
+    h.workers->run(0);  // App 11's outcome
+    EXPECT_EQ(model->lookupNote(), QStringLiteral("App 11 let go."));
+    EXPECT_TRUE(model->releasing().isEmpty());
+    h.workers->runAll();
+    EXPECT_FALSE(model->lookupBusy());
+}
+
 TEST(AppModelRelease, canQuitAsksTheRunningAppsOnlyWhileLive) {
     Harness h;
     HolderGroup group;
