@@ -11,9 +11,10 @@
 #include <stop_token>
 
 // The rule steps of one job as this app carries them out. The core's runner calls them on the
-// job's own thread (never one of the pool's), one at a time; each marks its step on the job first (on the main thread)
-// and takes no step at all once the job's drive has left. The copy runs on the worker itself
-// and hands a throttled progress to the main thread; the eject goes through the app model.
+// job's own thread (never one of the pool's), one at a time; each marks its step on the job first
+// (on the main thread) and takes no step at all once the job's drive has left. The copy runs on
+// that thread itself and hands a throttled progress to the main thread; the eject goes through
+// the app model and is waited for there.
 class LiveRuleActions final : public RuleActions {
 public:
     // Made on the main thread.

@@ -54,7 +54,7 @@ QList<Section> sections() {
               "or Do nothing. The steps: copy the files that were not copied before to a folder (optionally only "
               "certain endings, such as jpg or gcode.3mf), open an app, run a shortcut by name (a program of "
               "that name in the shortcuts folder of dockhaven-shortcuts) with the drive as its input, and eject "
-              "when done. Nothing on the drive is changed or deleted, and hidden files such as ._ files are "
+              "when done. Nothing on the drive is changed or deleted, and hidden files such as .Trash-1000 are "
               "skipped. Disk images and network shares never trigger rules. The switch at the top of the Rules "
               "page pauses every rule.")},
         {text("Force Eject"),

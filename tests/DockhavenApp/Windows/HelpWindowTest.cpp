@@ -36,7 +36,7 @@ TEST(HelpContent, tenSectionsInTheLinuxVoiceWithNoMacPartNamed) {
     EXPECT_TRUE(sections[7].body.contains(QStringLiteral("Ctrl+Alt+Super+E")));
     for (const HelpContent::Section& section : sections) {
         for (const char* mac : {"macOS", "Finder", "this Mac", "System Settings", "⌃⌥⌘E", "Shortcuts app",
-                                "Services ›", "Spotlight", "fseventsd"}) {
+                                "Services ›", "Spotlight", "fseventsd", "._ files"}) {
             EXPECT_FALSE(section.body.contains(QString::fromUtf8(mac))) << section.title.toStdString() << ": " << mac;
         }
     }

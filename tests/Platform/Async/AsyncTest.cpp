@@ -1,6 +1,7 @@
 #include "Platform/Async/Async.h"
 
 #include <QEventLoop>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -86,4 +87,55 @@ TEST(Async, aWorkerWaitsForTheMainThreadButNotPastItsTimeOut) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(secondRan);
     EXPECT_EQ(ranOnMain, 1);
+}
+
+// Work that waits for long runs beside the pool, never in it: with the pool's one thread taken,
+// it still starts at once, each piece on a thread of its own, and the end of the program waits
+// for it as for the pool.
+TEST(Async, workOnItsOwnThreadNeverWaitsForThePool) {
+    const int poolSize = Platform::Async::pool().maxThreadCount();
+    Platform::Async::pool().setMaxThreadCount(1);
+    std::atomic<bool> release{false};
+    Platform::Async::pool().start([&] {
+        while (!release) {
+            QThread::msleep(5);
+        }
+    });
+    QObject owner;
+    std::atomic<int> waiting{0};
+    QSet<QThread*> threads;
+    int applied = 0;
+    for (int piece = 0; piece < 3; ++piece) {
+        Platform::Async::runOnOwnThread(
+            &owner,
+            [&] {
+                ++waiting;
+                // All three run at the same time, or this waits for ever.
+                while (waiting < 3) {
+                    QThread::msleep(5);
+                }
+                return QThread::currentThread();
+            },
+            [&](QThread* thread) {
+                threads.insert(thread);
+                ++applied;
+            });
+    }
+    spinUntil([&] { return applied == 3; });
+    EXPECT_EQ(applied, 3);
+    EXPECT_EQ(threads.size(), 3);
+    EXPECT_FALSE(threads.contains(QThread::currentThread()));
+
+    std::atomic<bool> slowDone{false};
+    Platform::Async::runOnOwnThread(
+        &owner,
+        [&] {
+            QThread::msleep(100);
+            slowDone = true;
+        },
+        [] {});
+    release = true;
+    EXPECT_TRUE(Platform::Async::waitForWorkers(10));
+    EXPECT_TRUE(slowDone);
+    Platform::Async::pool().setMaxThreadCount(poolSize);
 }
