@@ -43,6 +43,14 @@ std::optional<QString> loopDrivesMissing() {
     return std::nullopt;
 }
 
+std::optional<QString> testAccountMissing() {
+    if (!isTestAccount()) {
+        return QStringLiteral("not run as the test account (CTest runs system tests as it, once scripts/test-services "
+                              "start made it)");
+    }
+    return std::nullopt;
+}
+
 bool required() {
     return qEnvironmentVariable("DOCKHAVEN_REQUIRE_SYSTEM") == QLatin1String("1");
 }

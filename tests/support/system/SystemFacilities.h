@@ -13,6 +13,9 @@ namespace SystemFacilities {
 // The test account (or root), /dev/loop-control, and udisks2 answering on the system bus.
 std::optional<QString> loopDrivesMissing();
 
+// This process runs as the test account that scripts/test-services makes.
+std::optional<QString> testAccountMissing();
+
 // DOCKHAVEN_REQUIRE_SYSTEM=1: a missing facility fails the test instead of skipping it.
 bool required();
 
