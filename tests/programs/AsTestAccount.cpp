@@ -340,8 +340,9 @@ int main(int argc, char** argv) {
         }
         ::execv(testArgv[0], testArgv.data());
         std::fprintf(stderr,
-                     "%s: %s cannot be run as %s: %s (every folder above it must be open to others)\n", me,
-                     testArgv[0], account.name.c_str(), std::strerror(errno));
+                     "%s: %s cannot be run as %s: %s (the account must pass every folder above it, which "
+                     "scripts/test-services start grants for this tree)\n",
+                     me, testArgv[0], account.name.c_str(), std::strerror(errno));
         ::_exit(1);
     }
 
