@@ -5,7 +5,8 @@
 // groups, home and runtime folder, and stays beside it as root for the few set-up steps only root
 // can take (a tmpfs, another user's process, a loop device attached by hand): the test asks for
 // them on the socket named in DOCKHAVEN_ROOT_FIXTURE (tests/support/system/RootFixture). Run by
-// anyone else, it runs PROGRAM as it is.
+// anyone else, or without the account, it runs PROGRAM as it is (without the account, with the
+// reason in DOCKHAVEN_TEST_ACCOUNT_MISSING, for which system tests skip).
 //
 // The socket takes one request per connection: NUL-terminated fields, the first of them the verb.
 //   run ARGV...    runs ARGV as root and waits; answers its exit code and output
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <pwd.h>
 #include <string>
@@ -260,14 +262,14 @@ private:
     std::vector<Started> m_started;
 };
 
-Account accountToUse() {
+std::optional<Account> accountToUse(std::string* name) {
     const char* wanted = std::getenv("DOCKHAVEN_TEST_ACCOUNT");
-    const std::string name = wanted != nullptr && *wanted != '\0' ? wanted : "dockhaven-test";
-    const passwd* entry = ::getpwnam(name.c_str());
+    *name = wanted != nullptr && *wanted != '\0' ? wanted : "dockhaven-test";
+    const passwd* entry = ::getpwnam(name->c_str());
     if (entry == nullptr) {
-        fail("there is no test account \"" + name + "\" (scripts/test-services start makes it)");
+        return std::nullopt;
     }
-    return {name, entry->pw_uid, entry->pw_gid, entry->pw_dir};
+    return Account{*name, entry->pw_uid, entry->pw_gid, entry->pw_dir};
 }
 
 int exitStatusOf(int status) {
@@ -281,11 +283,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENT...]\n", me);
         return 2;
     }
-    if (::geteuid() != 0) {
+    std::string name;
+    const std::optional<Account> found = ::geteuid() == 0 ? accountToUse(&name) : std::nullopt;
+    if (!found) {
+        // Not root, or no account to become: the program runs as it is, and its system tests
+        // skip (or fail, where the machine must have every facility) for want of the account.
+        if (::geteuid() == 0) {
+            const std::string reason =
+                "there is no test account \"" + name + "\" (scripts/test-services start makes it)";
+            ::setenv("DOCKHAVEN_TEST_ACCOUNT_MISSING", reason.c_str(), 1);
+        }
         ::execv(argv[1], argv + 1);
         fail(std::string(argv[1]) + ": " + std::strerror(errno));
     }
-    const Account account = accountToUse();
+    const Account& account = *found;
 
     // The socket lies in a folder only the account (and root) can enter.
     // Named after this process, so scripts/cleanup-test-drives knows a left-over one.
@@ -329,8 +340,9 @@ int main(int argc, char** argv) {
         }
         ::execv(testArgv[0], testArgv.data());
         std::fprintf(stderr,
-                     "%s: %s cannot be run as %s: %s (every folder above it must be open to others)\n", me,
-                     testArgv[0], account.name.c_str(), std::strerror(errno));
+                     "%s: %s cannot be run as %s: %s (the account must pass every folder above it, which "
+                     "scripts/test-services start grants for this tree)\n",
+                     me, testArgv[0], account.name.c_str(), std::strerror(errno));
         ::_exit(1);
     }
 

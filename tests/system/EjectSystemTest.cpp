@@ -216,18 +216,15 @@ namespace {
 class TmpfsMount {
 public:
     TmpfsMount() {
-        m_folder = QStringLiteral("/media/dheject-%1").arg(::getpid());
-        m_path = m_folder + QStringLiteral("/-f $(touch x); Share");
-        const auto failure =
-            RootFixture::run({QStringLiteral("mkdir"), QStringLiteral("-p"), QStringLiteral("--"), m_path});
-        m_failure = failure ? *failure : QString();
-        if (!failure) {
-            m_tmpfs = RootFixture::Tmpfs::mount(m_path, &m_failure);
+        const QString folder = QStringLiteral("/media/dheject-%1").arg(::getpid());
+        m_path = folder + QStringLiteral("/-f $(touch x); Share");
+        m_folder = RootFixture::Folder::make(folder, &m_failure);
+        if (m_folder) {
+            // Inside the folder, so removed with it.
+            const auto failure = RootFixture::run({QStringLiteral("mkdir"), QStringLiteral("--"), m_path});
+            m_failure = failure.value_or(QString());
+            m_tmpfs = failure ? nullptr : RootFixture::Mount::tmpfs(m_path, &m_failure);
         }
-    }
-    ~TmpfsMount() {
-        m_tmpfs.reset();
-        RootFixture::run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), m_folder});
     }
     bool mounted() const { return m_tmpfs != nullptr; }
     QString failure() const { return m_failure; }
@@ -242,10 +239,11 @@ public:
     }
 
 private:
-    QString m_folder;
     QString m_path;
     QString m_failure;
-    std::unique_ptr<RootFixture::Tmpfs> m_tmpfs;
+    // Dropped in reverse order: the mount before its folder.
+    std::unique_ptr<RootFixture::Folder> m_folder;
+    std::unique_ptr<RootFixture::Mount> m_tmpfs;
 };
 
 } // namespace
@@ -270,4 +268,44 @@ TEST(EjectSystem, aMountMadeAsRootWithoutABlockDeviceIsRefusedToTheUserByPath) {
     EXPECT_EQ(ejector.eject(share.drive(), false), refused);
     EXPECT_TRUE(isMounted(share.path()));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
+}
+
+// The user's own drive, mounted by root straight through the kernel under the media roots (as
+// the system mounts a drive from its fstab): udisks2 refuses the user the unmount ("Not
+// authorized"), and that is a failure with udisks2's reason, never an eject and never "in use".
+TEST(EjectSystem, aDriveMountedAsRootIsRefusedToTheUserWithUdisksReason) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    DOCKHAVEN_REQUIRE_FACILITY(RootFixture::missing());
+    QString error;
+    LoopDrive::Options options;
+    options.labels = {QStringLiteral("System")};
+    options.mount = false;
+    auto loop = LoopDrive::create(options, &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+    const QString mountPath = QStringLiteral("/media/dhsystem-%1").arg(::getpid());
+    const auto folder = RootFixture::Folder::make(mountPath, &error);
+    ASSERT_TRUE(folder) << error.toStdString();
+    const auto mount = RootFixture::Mount::device(loop->devicePath(), mountPath, &error);
+    ASSERT_TRUE(mount) << error.toStdString();
+    std::optional<Drive> drive;
+    for (const Drive& listed : VolumeList::drives(VolumeFilter{true, true})) {
+        if (listed.mountPaths().contains(mountPath)) {
+            drive = listed;
+        }
+    }
+    ASSERT_TRUE(drive) << mountPath.toStdString();
+
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "not forced");
+        const DriveReport report = quickFlow().run(*drive, force);
+        ASSERT_EQ(report.verdict.which(), DriveVerdict::Case::failed)
+            << QJsonDocument(report.verdict.toJson()).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(report.verdict.toJson()
+                        .value(QStringLiteral("message"))
+                        .toString()
+                        .contains(QStringLiteral("Not authorized")))
+            << QJsonDocument(report.verdict.toJson()).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_TRUE(isMounted(mountPath));
+        EXPECT_TRUE(isAttached(*loop));
+    }
 }

@@ -165,7 +165,7 @@ TEST(HolderScannerSystem, aTmpfsMountedAsRootInsideTheDriveIsFoundByPath) {
 
     const QString inner = root + QStringLiteral("/inner");
     ASSERT_TRUE(QDir().mkpath(inner));
-    const auto tmpfs = RootFixture::Tmpfs::mount(inner, &error);
+    const auto tmpfs = RootFixture::Mount::tmpfs(inner, &error);
     ASSERT_TRUE(tmpfs) << error.toStdString();
     EXPECT_FALSE(source->pathsInsideLieOn({root}, devices));
 

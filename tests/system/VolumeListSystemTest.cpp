@@ -59,29 +59,6 @@ std::uint32_t deviceOfFileOn(const QString& mountPath) {
     return Platform::encodeDevice(info.st_dev);
 }
 
-// A file system root mounts straight through the kernel, outside the desktop's media roots.
-class KernelMount {
-public:
-    KernelMount(const QString& device, const QString& folder) : m_folder(folder) {
-        const auto failure = RootFixture::run(
-            {QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("ext4"), device, folder});
-        m_mounted = !failure;
-        m_failure = failure.value_or(QString());
-    }
-    ~KernelMount() {
-        if (m_mounted) {
-            RootFixture::run({QStringLiteral("umount"), QStringLiteral("--lazy"), m_folder});
-        }
-    }
-    bool mounted() const { return m_mounted; }
-    QString failure() const { return m_failure; }
-
-private:
-    QString m_folder;
-    QString m_failure;
-    bool m_mounted = false;
-};
-
 // The probe built beside the tests: build/tools/dockhaven-probe/, next to build/tests/.
 QString probePath() {
     QString tools = qEnvironmentVariable("DOCKHAVEN_TOOLS_DIR");
@@ -197,8 +174,10 @@ TEST(VolumeListSystem, aMountMadeAsRootOutsideTheMediaRootsIsLeftOutUnlessAnyPat
     ASSERT_TRUE(drive);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    KernelMount mount(QStringLiteral("/dev/") + drive->blockNames().first(), folder.path());
-    ASSERT_TRUE(mount.mounted()) << mount.failure().toStdString();
+    QString error;
+    const auto mount = RootFixture::Mount::device(QStringLiteral("/dev/") + drive->blockNames().first(),
+                                                  folder.path(), &error);
+    ASSERT_TRUE(mount) << error.toStdString();
 
     EXPECT_FALSE(driveWith(VolumeList::drives(everything), folder.path()));
 

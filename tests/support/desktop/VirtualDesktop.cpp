@@ -1,5 +1,7 @@
 #include "tests/support/desktop/VirtualDesktop.h"
 
+#include "tests/support/system/SystemFacilities.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -143,6 +145,10 @@ bool nameHasOwner(const QDBusConnection& bus, const QString& name) {
 } // namespace
 
 std::optional<QString> VirtualDesktop::missing(const Options& options) {
+    // The desktop and its programs run as the test account, never as root for want of it.
+    if (auto reason = SystemFacilities::launchedWithoutAccount()) {
+        return reason;
+    }
     std::vector<Program> needed{xvfb, dbusDaemon, openbox, touch};
     if (options.tray) {
         needed.push_back(trayer);

@@ -108,18 +108,39 @@ Process::~Process() {
     ask(QStringLiteral("stop"), {QString::number(m_pid)}, &error);
 }
 
-std::unique_ptr<Tmpfs> Tmpfs::mount(const QString& folder, QString* error) {
-    if (const auto failure =
-            run({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=1m,mode=1777"), QStringLiteral("dhtmpfs"), folder})) {
+std::unique_ptr<Mount> Mount::mount(const QStringList& source, const QString& folder, QString* error) {
+    if (const auto failure = run(QStringList{QStringLiteral("mount")} + source + QStringList{folder})) {
         *error = *failure;
         return nullptr;
     }
-    return std::unique_ptr<Tmpfs>(new Tmpfs(folder));
+    return std::unique_ptr<Mount>(new Mount(folder));
 }
 
-Tmpfs::~Tmpfs() {
+std::unique_ptr<Mount> Mount::tmpfs(const QString& folder, QString* error) {
+    return mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                  QStringLiteral("size=1m,mode=1777"), QStringLiteral("dhtmpfs")},
+                 folder, error);
+}
+
+std::unique_ptr<Mount> Mount::device(const QString& device, const QString& folder, QString* error) {
+    return mount({device}, folder, error);
+}
+
+Mount::~Mount() {
     run({QStringLiteral("umount"), QStringLiteral("--lazy"), m_folder});
+}
+
+std::unique_ptr<Folder> Folder::make(const QString& path, QString* error) {
+    if (const auto failure =
+            run({QStringLiteral("mkdir"), QStringLiteral("-p"), QStringLiteral("--"), path})) {
+        *error = *failure;
+        return nullptr;
+    }
+    return std::unique_ptr<Folder>(new Folder(path));
+}
+
+Folder::~Folder() {
+    run({QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), m_path});
 }
 
 } // namespace RootFixture

@@ -38,17 +38,35 @@ private:
     QString m_firstLine;
 };
 
-// A tmpfs root mounts at an existing folder (mode 1777, 1 MiB), detached again when dropped.
-class Tmpfs {
+// A file system root mounts at an existing folder, lazily unmounted when dropped.
+class Mount {
 public:
-    static std::unique_ptr<Tmpfs> mount(const QString& folder, QString* error);
-    ~Tmpfs();
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
+    // A tmpfs (1 MiB, mode 1777).
+    static std::unique_ptr<Mount> tmpfs(const QString& folder, QString* error);
+    // The block device's file system, straight through the kernel (not through udisks2).
+    static std::unique_ptr<Mount> device(const QString& device, const QString& folder, QString* error);
+    ~Mount();
+    Mount(const Mount&) = delete;
+    Mount& operator=(const Mount&) = delete;
 
 private:
-    explicit Tmpfs(QString folder) : m_folder(std::move(folder)) {}
+    explicit Mount(QString folder) : m_folder(std::move(folder)) {}
+    static std::unique_ptr<Mount> mount(const QStringList& source, const QString& folder, QString* error);
     QString m_folder;
+};
+
+// A folder root makes (with its parents) where the user may not, such as in /media; removed
+// with all it holds when dropped.
+class Folder {
+public:
+    static std::unique_ptr<Folder> make(const QString& path, QString* error);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+private:
+    explicit Folder(QString path) : m_path(std::move(path)) {}
+    QString m_path;
 };
 
 } // namespace RootFixture

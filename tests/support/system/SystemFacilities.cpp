@@ -24,7 +24,15 @@ bool isTestAccount() {
 
 } // namespace
 
+std::optional<QString> launchedWithoutAccount() {
+    const QString reason = qEnvironmentVariable("DOCKHAVEN_TEST_ACCOUNT_MISSING");
+    return reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
+}
+
 std::optional<QString> loopDrivesMissing() {
+    if (auto reason = launchedWithoutAccount()) {
+        return reason;
+    }
     if (::geteuid() != 0 && !isTestAccount()) {
         return QStringLiteral(
             "loop drives need the test account, which scripts/test-services makes and CTest runs "
@@ -39,6 +47,17 @@ std::optional<QString> loopDrivesMissing() {
     }
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.UDisks2"))) {
         return QStringLiteral("udisks2 is not running (scripts/test-services start)");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> testAccountMissing() {
+    if (auto reason = launchedWithoutAccount()) {
+        return reason;
+    }
+    if (!isTestAccount()) {
+        return QStringLiteral("not run as the test account (CTest runs system tests as it, once scripts/test-services "
+                              "start made it)");
     }
     return std::nullopt;
 }

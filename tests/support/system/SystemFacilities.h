@@ -10,8 +10,15 @@
 // else the reason a test cannot run.
 namespace SystemFacilities {
 
-// The test account (or root), /dev/loop-control, and udisks2 answering on the system bus.
+// The test account (or root, but not for want of the account), /dev/loop-control, and udisks2
+// answering on the system bus.
 std::optional<QString> loopDrivesMissing();
+
+// Root started this system test without the test account to run it as (there was none).
+std::optional<QString> launchedWithoutAccount();
+
+// This process runs as the test account that scripts/test-services makes.
+std::optional<QString> testAccountMissing();
 
 // DOCKHAVEN_REQUIRE_SYSTEM=1: a missing facility fails the test instead of skipping it.
 bool required();
