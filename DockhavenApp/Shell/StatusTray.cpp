@@ -43,11 +43,12 @@ void StatusTray::makeIcon() {
     m_icon->show();
 }
 
-void StatusTray::trayAppeared() {
+void StatusTray::trayAppeared(Platform::TrayWatch::Kind kind) {
     if (!m_icon) {
         makeIcon();
-    } else {
-        // Shown again, the icon docks in the new tray or registers with the new watcher.
+    } else if (kind == Platform::TrayWatch::Kind::statusNotifier) {
+        // Shown again, the icon registers with the new watcher. Qt docks a shown icon in a new
+        // XEmbed tray itself.
         m_icon->hide();
         m_icon->show();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/TrayWatch.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -11,10 +13,6 @@
 #include <optional>
 
 class AppModel;
-
-namespace Platform {
-class TrayWatch;
-}
 
 // What the tray icon shows for the number of drives that need the user: the plain eject symbol
 // and the product's name when none does, the filled one and the count otherwise.
@@ -53,7 +51,7 @@ public:
     void refresh();
 
 private:
-    void trayAppeared();
+    void trayAppeared(Platform::TrayWatch::Kind kind);
     void makeIcon();
     void activated(QSystemTrayIcon::ActivationReason reason);
 

@@ -1,5 +1,6 @@
 #include "Platform/Defaults/Defaults.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/desktop/StatusNotifierWatcherStub.h"
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
@@ -490,6 +491,23 @@ TEST_F(DockhavenProgramSystemTest, ATrayThatComesLaterOrRestartsShowsTheIconAndT
     ASSERT_TRUE(desktop->startTray(&error)) << error.toStdString();
     EXPECT_TRUE(embeddedIcon(5000)) << "a restarted tray never showed the icon; " << lastSeen.toStdString();
     EXPECT_TRUE(mainWindows().contains(window)) << "the main window closed when the tray came back";
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// A desktop whose panel offers a StatusNotifier watcher and no XEmbed tray, and whose panel
+// starts after the program: once the watcher is there the program's icon registers with it.
+TEST_F(DockhavenProgramSystemTest, AStatusNotifierWatcherThatComesLaterGetsTheIcon) {
+    trayAtStart = false;
+    start(false);
+    if (HasFatalFailure() || IsSkipped()) {
+        return;
+    }
+    ASSERT_TRUE(VirtualDesktop::waitUntil([&] { return busNameOwner() == static_cast<uint>(app.processId()); }))
+        << "the program did not come up";
+    const StatusNotifierWatcherStub watcher(desktop->sessionBus());
+    ASSERT_TRUE(watcher.registered());
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !watcher.registeredItems().isEmpty(); }, std::chrono::seconds(10)))
+        << "the icon never registered with the watcher";
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
