@@ -4,8 +4,10 @@
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/ShownWhole.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -314,4 +317,30 @@ TEST(RuleEditor, followsADriveRenamedWhileOpen) {
     ASSERT_TRUE(spinUntil([&] { return editor.look().name == QStringLiteral("Renamed"); }));
     EXPECT_TRUE(editor.shortcutSwitch()->isChecked());
     EXPECT_TRUE(rig.savedRule(QStringLiteral("A")).value(QStringLiteral("runShortcut")).toBool());
+}
+
+// The editor's captions wrap to as many lines as they need at the width they get (they were cut
+// through their second line), at 9 and 11 points, in English and Spanish.
+TEST(RuleEditor, everyCaptionHasTheHeightOfItsLinesAtDesktopFonts) {
+    for (const double points : {9.0, 11.0}) {
+        for (const bool spanish : {false, true}) {
+            SCOPED_TRACE(std::to_string(points) + (spanish ? " es" : " en"));
+            ShownWhole::DesktopFont font(points);
+            std::optional<SpanishWords> words;
+            if (spanish) {
+                words.emplace();
+            }
+            RulesUiRig rig;
+            RuleBook book;
+            book.volumes = {sixtyFour(DriveRule::blank(DriveRule::Mode::steps))};
+            ASSERT_EQ(book.save(rig.services.rulesFile), std::nullopt);
+            auto controller = rig.make();
+            RuleEditor editor(*controller, QStringLiteral("A"), rig.choosers);
+            editor.resize(520, 700);
+            editor.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ShownWhole::shortLabels(&editor), QStringList{});
+            EXPECT_EQ(ShownWhole::elided(&editor), QStringList{});
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "DockhavenApp/Views/ViewText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegion>
@@ -15,6 +17,22 @@
 // visible region); a wrapped label when it has the height its lines need at its width; a
 // one-line text when none of it is cut away while the room for it is there.
 namespace ShownWhole {
+
+// The application font of a desktop (DejaVu Sans at that size) while this lives.
+class DesktopFont {
+public:
+    explicit DesktopFont(double points) : saved_(QApplication::font()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFont() { QApplication::setFont(saved_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont saved_;
+};
 
 inline QString describe(const QWidget* widget) {
     QString name = widget->accessibleName();
