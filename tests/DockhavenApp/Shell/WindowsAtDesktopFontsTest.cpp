@@ -43,6 +43,18 @@ struct Setting {
 
 const Setting settings[] = {{9, false}, {11, false}, {9, true}, {11, true}};
 
+// The font and the language of a setting while this lives.
+struct Desktop {
+    explicit Desktop(const Setting& setting) : font(setting.points) {
+        if (setting.spanish) {
+            spanish.emplace();
+            EXPECT_TRUE(spanish->isInstalled());
+        }
+    }
+    ShownWhole::DesktopFont font;
+    std::optional<SpanishWords> spanish;
+};
+
 Holder heldBy(std::int32_t pid, const Drive& drive) {
     Holder holder;
     holder.pid = pid;
@@ -109,12 +121,7 @@ QStringList cutIn(const QWidget* window) {
 TEST(WindowsAtDesktopFonts, settingsAndWelcomeTakeTheirSizeAsTheLeastAndShowAllOfEveryTab) {
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name());
-        ShownWhole::DesktopFont font(setting.points);
-        std::optional<SpanishWords> spanish;
-        if (setting.spanish) {
-            spanish.emplace();
-            ASSERT_TRUE(spanish->isInstalled());
-        }
+        const Desktop desktop(setting);
         Windows windows;
         struct Fixed {
             const char* id;
@@ -145,11 +152,7 @@ TEST(WindowsAtDesktopFonts, settingsAndWelcomeTakeTheirSizeAsTheLeastAndShowAllO
 TEST(WindowsAtDesktopFonts, theMainAndHelpWindowsShowTheirTextsWhole) {
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name());
-        ShownWhole::DesktopFont font(setting.points);
-        std::optional<SpanishWords> spanish;
-        if (setting.spanish) {
-            spanish.emplace();
-        }
+        const Desktop desktop(setting);
         Windows windows;
         QWidget* help = windows.open(QStringLiteral("help"));
         ASSERT_NE(help, nullptr);
