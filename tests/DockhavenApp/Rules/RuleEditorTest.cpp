@@ -4,6 +4,7 @@
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/DesktopSetting.h"
 #include "tests/support/widgets/ShownWhole.h"
 
 #include <QAbstractButton>
@@ -322,14 +323,11 @@ TEST(RuleEditor, followsADriveRenamedWhileOpen) {
 // The editor's captions wrap to as many lines as they need at the width they get (they were cut
 // through their second line), at 9 and 11 points, in English and Spanish.
 TEST(RuleEditor, everyCaptionHasTheHeightOfItsLinesAtDesktopFonts) {
-    for (const double points : {9.0, 11.0}) {
-        for (const bool spanish : {false, true}) {
-            SCOPED_TRACE(std::to_string(points) + (spanish ? " es" : " en"));
-            ShownWhole::DesktopFont font(points);
-            std::optional<SpanishWords> words;
-            if (spanish) {
-                words.emplace();
-            }
+    for (const DesktopSetting& setting : desktopSettings) {
+        {
+            SCOPED_TRACE(setting.name());
+            const AtDesktopSetting desktop(setting);
+            ASSERT_TRUE(desktop.ready());
             RulesUiRig rig;
             RuleBook book;
             book.volumes = {sixtyFour(DriveRule::blank(DriveRule::Mode::steps))};

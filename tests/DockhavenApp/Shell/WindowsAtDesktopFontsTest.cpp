@@ -10,6 +10,7 @@
 #include "tests/DockhavenApp/Windows/PageFakes.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/DesktopSetting.h"
 #include "tests/support/widgets/ShownWhole.h"
 
 #include <QApplication>
@@ -34,26 +35,6 @@ void settle() {
         QCoreApplication::processEvents();
     }
 }
-
-struct Setting {
-    double points;
-    bool spanish;
-    std::string name() const { return (spanish ? "es " : "en ") + std::to_string(static_cast<int>(points)) + " pt"; }
-};
-
-const Setting settings[] = {{9, false}, {11, false}, {9, true}, {11, true}};
-
-// The font and the language of a setting while this lives.
-struct Desktop {
-    explicit Desktop(const Setting& setting) : font(setting.points) {
-        if (setting.spanish) {
-            spanish.emplace();
-            EXPECT_TRUE(spanish->isInstalled());
-        }
-    }
-    ShownWhole::DesktopFont font;
-    std::optional<SpanishWords> spanish;
-};
 
 Holder heldBy(std::int32_t pid, const Drive& drive) {
     Holder holder;
@@ -119,9 +100,10 @@ QStringList cutIn(const QWidget* window) {
 } // namespace
 
 TEST(WindowsAtDesktopFonts, settingsAndWelcomeTakeTheirSizeAsTheLeastAndShowAllOfEveryTab) {
-    for (const Setting& setting : settings) {
+    for (const DesktopSetting& setting : desktopSettings) {
         SCOPED_TRACE(setting.name());
-        const Desktop desktop(setting);
+        const AtDesktopSetting desktop(setting);
+        ASSERT_TRUE(desktop.ready());
         Windows windows;
         struct Fixed {
             const char* id;
@@ -150,9 +132,10 @@ TEST(WindowsAtDesktopFonts, settingsAndWelcomeTakeTheirSizeAsTheLeastAndShowAllO
 }
 
 TEST(WindowsAtDesktopFonts, theMainAndHelpWindowsShowTheirTextsWhole) {
-    for (const Setting& setting : settings) {
+    for (const DesktopSetting& setting : desktopSettings) {
         SCOPED_TRACE(setting.name());
-        const Desktop desktop(setting);
+        const AtDesktopSetting desktop(setting);
+        ASSERT_TRUE(desktop.ready());
         Windows windows;
         QWidget* help = windows.open(QStringLiteral("help"));
         ASSERT_NE(help, nullptr);

@@ -84,7 +84,7 @@ inline QStringList shortLabels(const QWidget* root) {
     return found;
 }
 
-// The visible one-line texts under `root` (chips, tiles, one-line labels) shown cut short.
+// The visible one-line texts under `root` (chips, tiles, labels of one line) shown cut short.
 inline QStringList elided(const QWidget* root) {
     QStringList found;
     for (const QWidget* widget : root->findChildren<QWidget*>()) {
@@ -94,6 +94,16 @@ inline QStringList elided(const QWidget* root) {
         const auto* chip = qobject_cast<const Chip*>(widget);
         if (chip != nullptr && chip->shownText() != chip->text()) {
             found.append(describe(widget) + QStringLiteral(" reads \"%1\"").arg(chip->shownText()));
+        }
+        // A label of one line that is not meant to cut its text (OneLineLabel is) narrower than it.
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && qobject_cast<const OneLineLabel*>(widget) == nullptr && !label->wordWrap() &&
+            !label->text().isEmpty() && label->width() < label->sizeHint().width()) {
+            found.append(describe(widget) + QStringLiteral(" needs %1 wide").arg(label->sizeHint().width()));
+        }
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (button != nullptr && !button->text().isEmpty() && button->width() < button->sizeHint().width()) {
+            found.append(describe(widget) + QStringLiteral(" needs %1 wide").arg(button->sizeHint().width()));
         }
         const auto* tile = qobject_cast<const Tile*>(widget);
         if (tile != nullptr && tile->width() < tile->sizeHint().width()) {
