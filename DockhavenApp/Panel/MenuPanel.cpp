@@ -254,11 +254,21 @@ MenuPanel::MenuPanel(AppModel& model, Services services, QWidget* parent)
     ejectAll_->setObjectName(QStringLiteral("ejectAll"));
     ejectAll_->setDefault(true);
     ejectAll_->setMinimumHeight(34);
-    Platform::Symbols::show(ejectAll_, QStringLiteral("eject.fill"));
     ejectAll_->setAccessibleDescription(Localized::text("Ejects every drive, one after another"));
+    // The label's symbol and title at the leading edge, the hot key at the trailing one, laid
+    // out side by side so a long title never runs under the hot key.
+    ejectAll_->setProperty(Platform::Symbols::property, QStringLiteral("eject.fill"));
     auto* ejectAllRow = new QHBoxLayout(ejectAll_);
     ejectAllRow->setContentsMargins(10, 0, 10, 0);
-    ejectAllRow->addStretch(1);
+    ejectAllRow->setSpacing(6);
+    auto* ejectAllSymbol = new QLabel(ejectAll_);
+    Platform::Symbols::show(ejectAllSymbol, QStringLiteral("eject.fill"), 16, palette().color(QPalette::ButtonText));
+    ejectAllSymbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ejectAllRow->addWidget(ejectAllSymbol);
+    ejectAllTitle_ = new OneLineLabel(QString(), Qt::ElideRight, ejectAll_);
+    ejectAllTitle_->setObjectName(QStringLiteral("ejectAllTitle"));
+    ejectAllTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ejectAllRow->addWidget(ejectAllTitle_, 1);
     ejectAllHotkey_ = new QLabel(ejectAll_);
     ejectAllHotkey_->setTextFormat(Qt::PlainText);
     makeSecondary(ejectAllHotkey_);
@@ -282,10 +292,21 @@ MenuPanel::MenuPanel(AppModel& model, Services services, QWidget* parent)
     connect(files, &QPushButton::clicked, this, [this] { openMainPage(QStringLiteral("files")); });
     rulesLink_ = linkButton(Localized::text("Drive rules"), this);
     connect(rulesLink_, &QPushButton::clicked, this, [this] { openMainPage(QStringLiteral("rules")); });
-    links->addWidget(files);
-    links->addStretch(1);
-    links->addWidget(rulesLink_);
-    layout->addLayout(links);
+    Platform::Symbols::show(rulesLink_, QStringLiteral("wand.and.stars"));
+    if (files->sizeHint().width() + links->spacing() + rulesLink_->sizeHint().width() <= menuPanelWidth - 28) {
+        links->addWidget(files);
+        links->addStretch(1);
+        links->addWidget(rulesLink_);
+        layout->addLayout(links);
+    } else {
+        // Too long side by side (a longer language, a larger font): one above the other, whole.
+        delete links;
+        auto* stacked = new QVBoxLayout;
+        stacked->setSpacing(2);
+        stacked->addWidget(files, 0, Qt::AlignLeading);
+        stacked->addWidget(rulesLink_, 0, Qt::AlignLeading);
+        layout->addLayout(stacked);
+    }
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -341,7 +362,7 @@ void MenuPanel::refresh() {
     newestText_->setText(shown.newestResult.value_or(QString()));
     newest_->setAccessibleName(shown.newestResult.value_or(QString()));
     ejectAll_->setVisible(shown.ejectAllShown);
-    ejectAll_->setText(shown.ejectAllText);
+    ejectAllTitle_->setText(shown.ejectAllText);
     ejectAll_->setAccessibleName(shown.ejectAllText);
     ejectAll_->setEnabled(shown.ejectAllEnabled);
     ejectAllHotkey_->setText(shown.hotkey);

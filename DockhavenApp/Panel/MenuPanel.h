@@ -83,6 +83,7 @@ private:
     QWidget* newest_ = nullptr;
     QLabel* newestText_ = nullptr;
     QPushButton* ejectAll_ = nullptr;
+    QLabel* ejectAllTitle_ = nullptr;
     QLabel* ejectAllHotkey_ = nullptr;
     QWidget* jobsBox_ = nullptr;
     QVBoxLayout* jobsLayout_ = nullptr;

@@ -155,7 +155,9 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
     pageLayout->setContentsMargins(20, 20, 20, 20);
     auto* form = new QWidget;
     form->setMaximumWidth(maxFormWidth);
-    pageLayout->addWidget(form, 1, Qt::AlignTop | Qt::AlignLeft);
+    // Aligned to the top only (an alignment across cuts wrapped captions, see DrivesPage); its
+    // maximum width keeps it at the leading edge.
+    pageLayout->addWidget(form, 1, Qt::AlignTop);
     auto* stack = new QVBoxLayout(form);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);

@@ -4,6 +4,7 @@
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/RuleEditor.h"
 #include "DockhavenApp/Rules/RulesUiParts.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/RuleWords.h"
 #include "Platform/Desktop/Symbols.h"
@@ -263,7 +264,7 @@ RulesPage::RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoos
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignHCenter);
     emptyText->setMaximumWidth(460);
-    empty->addWidget(emptyText, 0, Qt::AlignHCenter);
+    empty->addLayout(ViewText::centred(emptyText));
     empty->addStretch(1);
     body_->addWidget(emptyState_);
 

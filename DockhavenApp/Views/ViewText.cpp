@@ -22,6 +22,15 @@ QLabel* label(const QString& text, const QFont& font, Shade shade, bool wraps) {
     return made;
 }
 
+QHBoxLayout* centred(QWidget* widget) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    return row;
+}
+
 void setShade(QWidget* widget, Shade shade) {
     if (shade == Shade::secondary) {
         setColour(widget, widget->palette().color(QPalette::PlaceholderText));

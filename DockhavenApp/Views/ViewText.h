@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,11 @@ enum class Shade { primary, secondary };
 // A label in the font; `wraps` lets it take as many lines as it needs, otherwise it keeps to one
 // line and is cut where it does not fit (see OneLineLabel).
 QLabel* label(const QString& text, const QFont& font, Shade shade = Shade::primary, bool wraps = true);
+
+// A row that centres the widget (a wrapped label with a maximum width) between two stretches.
+// An alignment would lay a wrapped label out at its preferred width and give it the height of
+// its lines there, cutting them where it is narrower.
+QHBoxLayout* centred(QWidget* widget);
 
 void setShade(QWidget* widget, Shade shade);
 void setColour(QWidget* widget, const QColor& colour);

@@ -138,7 +138,10 @@ DrivesPage::DrivesPage(AppModel& model, MakeCard makeCard, QWidget* parent)
     layout_ = new QVBoxLayout(column_);
     layout_->setSpacing(18);
     layout_->setContentsMargins(20, 20, 20, 20);
-    holderRow->addWidget(column_, 1, Qt::AlignTop | Qt::AlignLeft);
+    // Aligned to the top only: a column aligned across as well would be laid out at its
+    // preferred width and given the height of its wrapped lines at that width, cutting them
+    // where it is narrower. Its maximum width keeps it at the leading edge.
+    holderRow->addWidget(column_, 1, Qt::AlignTop);
     holderRow->addStretch(0);
     scroll->setWidget(holder);
 

@@ -1,6 +1,7 @@
 #include "DockhavenApp/Windows/FilesPage.h"
 
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Windows/LookupResultsView.h"
 #include "DockhavenApp/Words/Localized.h"
 
@@ -182,7 +183,8 @@ QWidget* FilesPage::dropZone(const FilesPageContent& content, QWidget* parent) {
     auto* stack = new QVBoxLayout(zone);
     stack->setContentsMargins(12, 44, 12, 44);
     stack->setSpacing(10);
-    stack->setAlignment(Qt::AlignHCenter);
+    // Each row is centred on its own: a centred column would be laid out at its preferred width
+    // and its wrapped lines cut at the narrower width it gets.
     if (!content.checkingText.isEmpty()) {
         auto* progress = new QProgressBar(zone);
         progress->setRange(0, 0);
@@ -202,7 +204,7 @@ QWidget* FilesPage::dropZone(const FilesPageContent& content, QWidget* parent) {
     QLabel* text = PageParts::caption(content.inviteText, zone);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(460);
-    stack->addWidget(text, 0, Qt::AlignHCenter);
+    stack->addLayout(ViewText::centred(text));
     QPushButton* choose = chooseButton(content.chooseTitle);
     choose->setDefault(true);
     stack->addWidget(choose, 0, Qt::AlignHCenter);

@@ -142,9 +142,8 @@ SettingsWindow::SettingsWindow(AppModel& model, Platform::Defaults* defaults, Mo
                                                                                           : RuleBook::standardPath();
     look_ = SettingsContent::look(historyPath, rulesPath, QDir::homePath());
     setWindowTitle(look_.windowTitle);
-    // The least size; the window that holds it grows where a larger font or a longer language
-    // needs more.
-    setMinimumSize(580, 480);
+    // No size of its own: the window that holds it takes 580 × 480 as its least and grows where
+    // a larger font or a longer language needs more.
     setAttribute(Qt::WA_QuitOnClose, false);
 
     auto* layout = new QVBoxLayout(this);

@@ -57,9 +57,9 @@ WelcomeWindow::WelcomeWindow(AppModel& model, WindowOpening* opener, QWidget* pa
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint),
       model_(&model), opener_(opener), look_(WelcomeContent::look()) {
     setWindowTitle(look_.windowTitle);
-    // The least size; the window that holds it grows where a larger font or a longer language
-    // needs more.
-    setMinimumSize(600, 560);
+    // No size of its own: the window that holds it takes 600 × 560 as its least and grows where
+    // a larger font or a longer language needs more (a fixed minimum here would keep it at that
+    // width and cut the title).
     // Closing hides it; the shell decides when a window goes, and closing never quits.
     setAttribute(Qt::WA_QuitOnClose, false);
 

@@ -5,12 +5,15 @@
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/widgets/ShownWhole.h"
+#include "tests/support/widgets/DesktopSetting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +142,31 @@ TEST(MenuPanelLayout, fiveHeldCardsScrollInTheirLimitAndEachIsWholeWhenScrolledT
     rig.scroll()->verticalScrollBar()->setValue(0);
     settle();
     EXPECT_EQ(ShownWhole::cut(rig.host.get(), rig.scroll()->widget()), QStringList{});
+}
+
+// At the desktop fonts users have, in English and Spanish: nothing of the panel is cut, no text
+// runs under another (the Eject All title beside its hot key), the links are whole.
+TEST(MenuPanelLayout, aHeldCardAndThePanelAreWholeAtNineAndElevenPointsInEnglishAndSpanish) {
+    for (const DesktopSetting& setting : desktopSettings) {
+        {
+            SCOPED_TRACE(setting.name());
+            const AtDesktopSetting desktop(setting);
+            ASSERT_TRUE(desktop.ready());
+            Rig rig(1);
+            rig.model->setHotkeyEnabled(true);
+            rig.host->showAt(std::nullopt);
+            settle();
+            rig.checkingThenHeld();
+            EXPECT_EQ(ShownWhole::cut(rig.host.get()), QStringList{});
+            EXPECT_EQ(ShownWhole::shortLabels(rig.host.get()), QStringList{});
+            EXPECT_EQ(ShownWhole::elided(rig.host.get()), QStringList{});
+            auto* title = rig.panel->findChild<QWidget*>(QStringLiteral("ejectAllTitle"));
+            ASSERT_NE(title, nullptr);
+            for (QLabel* hotkey : title->parentWidget()->findChildren<QLabel*>()) {
+                if (hotkey != title && hotkey->isVisible()) {
+                    EXPECT_FALSE(hotkey->geometry().intersects(title->geometry())) << hotkey->text().toStdString();
+                }
+            }
+        }
+    }
 }

@@ -4,8 +4,11 @@
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/DesktopSetting.h"
+#include "tests/support/widgets/ShownWhole.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -341,4 +345,27 @@ TEST(RuleEditor, theCopyHintNamesTheDotFilesThatAreSkipped) {
     EXPECT_TRUE(hintShown(QStringLiteral("Solo archivos que no se copiaron antes, en las carpetas de la propia unidad. Los "
                                          "archivos ocultos (como .Trash-1000) se omiten. En la unidad no se cambia ni se "
                                          "borra nada.")));
+}
+
+// The editor's captions wrap to as many lines as they need at the width they get (they were cut
+// through their second line), at 9 and 11 points, in English and Spanish.
+TEST(RuleEditor, everyCaptionHasTheHeightOfItsLinesAtDesktopFonts) {
+    for (const DesktopSetting& setting : desktopSettings) {
+        {
+            SCOPED_TRACE(setting.name());
+            const AtDesktopSetting desktop(setting);
+            ASSERT_TRUE(desktop.ready());
+            RulesUiRig rig;
+            RuleBook book;
+            book.volumes = {sixtyFour(DriveRule::blank(DriveRule::Mode::steps))};
+            ASSERT_EQ(book.save(rig.services.rulesFile), std::nullopt);
+            auto controller = rig.make();
+            RuleEditor editor(*controller, QStringLiteral("A"), rig.choosers);
+            editor.resize(520, 700);
+            editor.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ShownWhole::shortLabels(&editor), QStringList{});
+            EXPECT_EQ(ShownWhole::elided(&editor), QStringList{});
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "DockhavenApp/Views/ViewText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegion>
@@ -15,6 +17,22 @@
 // visible region); a wrapped label when it has the height its lines need at its width; a
 // one-line text when none of it is cut away while the room for it is there.
 namespace ShownWhole {
+
+// The application font of a desktop (DejaVu Sans at that size) while this lives.
+class DesktopFont {
+public:
+    explicit DesktopFont(double points) : saved_(QApplication::font()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    ~DesktopFont() { QApplication::setFont(saved_); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+
+private:
+    QFont saved_;
+};
 
 inline QString describe(const QWidget* widget) {
     QString name = widget->accessibleName();
@@ -66,7 +84,7 @@ inline QStringList shortLabels(const QWidget* root) {
     return found;
 }
 
-// The visible one-line texts under `root` (chips, tiles, one-line labels) shown cut short.
+// The visible one-line texts under `root` (chips, tiles, labels of one line) shown cut short.
 inline QStringList elided(const QWidget* root) {
     QStringList found;
     for (const QWidget* widget : root->findChildren<QWidget*>()) {
@@ -76,6 +94,16 @@ inline QStringList elided(const QWidget* root) {
         const auto* chip = qobject_cast<const Chip*>(widget);
         if (chip != nullptr && chip->shownText() != chip->text()) {
             found.append(describe(widget) + QStringLiteral(" reads \"%1\"").arg(chip->shownText()));
+        }
+        // A label of one line that is not meant to cut its text (OneLineLabel is) narrower than it.
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label != nullptr && qobject_cast<const OneLineLabel*>(widget) == nullptr && !label->wordWrap() &&
+            !label->text().isEmpty() && label->width() < label->sizeHint().width()) {
+            found.append(describe(widget) + QStringLiteral(" needs %1 wide").arg(label->sizeHint().width()));
+        }
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (button != nullptr && !button->text().isEmpty() && button->width() < button->sizeHint().width()) {
+            found.append(describe(widget) + QStringLiteral(" needs %1 wide").arg(button->sizeHint().width()));
         }
         const auto* tile = qobject_cast<const Tile*>(widget);
         if (tile != nullptr && tile->width() < tile->sizeHint().width()) {

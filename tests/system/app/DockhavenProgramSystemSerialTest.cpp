@@ -15,6 +15,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -167,6 +171,69 @@ print("not found; seen: " + " | ".join(seen), flush=True)
 sys.exit(1)
 )";
 
+// Where the elements of the app named argv[1] whose names are argv[2] (separated by "|") lie on
+// screen, once a showing window holds them all (within argv[3] seconds): prints one JSON object
+// with, per name, the element's extents and what the elements around it leave in view, and its
+// window's extents (AT-SPI component extents in screen coordinates); or "not found" and what was
+// seen.
+constexpr const char* extentsScript = R"(
+import sys, time, json
+import pyatspi
+
+app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
+
+def box(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [e.x, e.y, e.width, e.height]
+
+def walk(node, found, depth=0):
+    if depth > 40:
+        return
+    for child in node:
+        if child is None:
+            continue
+        if child.name in wanted and child.getState().contains(pyatspi.STATE_SHOWING):
+            found[child.name] = child
+        walk(child, found, depth + 1)
+
+# What every element around it leaves in view: the intersection of their extents (a scroll
+# view's viewport, the card, the window).
+def clip_of(node):
+    x1, y1, x2, y2 = -10**9, -10**9, 10**9, 10**9
+    parent = node.parent
+    while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+        x, y, w, h = box(parent)
+        x1, y1, x2, y2 = max(x1, x), max(y1, y), min(x2, x + w), min(y2, y + h)
+        parent = parent.parent
+    return [x1, y1, max(0, x2 - x1), max(0, y2 - y1)]
+
+seen = []
+deadline = time.time() + seconds
+while time.time() < deadline:
+    seen = []
+    try:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name != app_name:
+                continue
+            for window in app:
+                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
+                    continue
+                found = {}
+                walk(window, found)
+                seen.append("%r holds %r" % (window.name, sorted(found)))
+                if all(name in found for name in wanted):
+                    out = {"window": box(window)}
+                    for name, node in found.items():
+                        out[name] = {"box": box(node), "clip": clip_of(node)}
+                    print(json.dumps(out), flush=True)
+                    sys.exit(0)
+    except Exception as error:
+        seen.append("error " + str(error))
+    time.sleep(0.3)
+print("not found; seen: " + " | ".join(seen), flush=True)
+sys.exit(1)
+)";
+
 QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
             int milliseconds = 10000) {
     QProcess process;
@@ -312,6 +379,48 @@ protected:
         presser.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"), element});
         presser.waitForFinished(20000);
         return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    }
+
+    // The AT-SPI extents of the named elements of a showing window of the app (see
+    // extentsScript), or none with what was seen.
+    std::optional<QJsonObject> extents(const QStringList& names, int seconds, QString* seen) {
+        QFile script(folder.filePath(QStringLiteral("extents.py")));
+        if (!script.exists()) {
+            script.open(QIODevice::WriteOnly);
+            script.write(extentsScript);
+            script.close();
+        }
+        QProcess reader;
+        reader.setProcessEnvironment(desktop->environment());
+        reader.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"),
+                                                          names.join(QLatin1Char('|')), QString::number(seconds)});
+        reader.waitForFinished((seconds + 10) * 1000);
+        const QByteArray output = reader.readAllStandardOutput().trimmed();
+        *seen = QString::fromUtf8(output);
+        const QJsonDocument document = QJsonDocument::fromJson(output);
+        if (reader.exitCode() != 0 || !document.isObject()) {
+            return std::nullopt;
+        }
+        return document.object();
+    }
+
+    // Clicks the app's tray icon, as a user opens the panel.
+    void clickTrayIcon(const QString& icon) {
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+             QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Ends the program, and the desktop with it, so the next start is a fresh one.
+    void stopProgram() {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(10000)) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        }
+        desktop.reset();
     }
 
     // A fresh mounted loop drive of that label (the fixture adds a tag of its own to it).
@@ -715,3 +824,73 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroug
 }
 
 } // namespace
+
+QRect rectOf(const QJsonValue& value) {
+    const QJsonArray box = value.toArray();
+    return {box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()};
+}
+
+// What a user sees of a held drive's card in the panel, not only what the accessible tree holds:
+// its buttons lie inside the panel and inside the card list's visible area, over fresh starts,
+// a few seconds after opening (when the list used to shrink to its first lines) and after the
+// panel is opened again; with one drive and with five.
+TEST_F(DockhavenProgramSystemTest, ThePanelShowsEachHeldCardWithItsButtonsOnScreenOverFreshStartsAndReopening) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    struct Case {
+        int drives;
+        int starts;
+    };
+    for (const Case c : {Case{1, 3}, Case{5, 1}}) {
+        SCOPED_TRACE(std::to_string(c.drives) + " drives");
+        QString error;
+        std::vector<std::unique_ptr<LoopDrive>> drives;
+        std::vector<std::unique_ptr<HoldingChild>> holders;
+        for (int i = 0; i < c.drives; ++i) {
+            drives.push_back(freshDrive(QStringLiteral("Held%1").arg(i + 1)));
+            ASSERT_TRUE(drives.back());
+            HoldingChild::Options holding;
+            holding.steps = {{HoldingChild::Step::Kind::openForReading, drives.back()->mountPath() + QStringLiteral("/notes.txt")}};
+            holders.push_back(HoldingChild::start(holding, &error));
+            ASSERT_TRUE(holders.back()) << error.toStdString();
+        }
+        // The first card's controls; the list is as tall as its cards, or its limit.
+        const QString first = drives.front()->labels().value(0);
+        const QStringList controls = {QStringLiteral("Try ejecting ") + first + QStringLiteral(" again"),
+                                      QStringLiteral("More for ") + first};
+        for (int start = 0; start < c.starts; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            const std::optional<QString> icon = startInTheTray(true);
+            if (!icon) {
+                return;
+            }
+            for (const char* opening : {"opened", "opened again"}) {
+                SCOPED_TRACE(opening);
+                clickTrayIcon(*icon);
+                QString seen;
+                ASSERT_TRUE(extents(controls, 30, &seen)) << seen.toStdString();
+                // The list used to shrink a moment after the cards filled in.
+                QThread::msleep(3000);
+                const std::optional<QJsonObject> found = extents(controls, 10, &seen);
+                ASSERT_TRUE(found) << seen.toStdString();
+                const QRect window = rectOf(found->value(QStringLiteral("window")));
+                for (const QString& control : controls) {
+                    const QJsonObject at = found->value(control).toObject();
+                    const QRect box = rectOf(at.value(QStringLiteral("box")));
+                    const QRect inView = rectOf(at.value(QStringLiteral("clip")));
+                    EXPECT_FALSE(box.isEmpty()) << control.toStdString();
+                    EXPECT_TRUE(window.contains(box)) << control.toStdString() << " " << seen.toStdString();
+                    EXPECT_TRUE(inView.contains(box)) << control.toStdString() << " " << seen.toStdString();
+                }
+                if (c.drives == 5) {
+                    // Five held cards fill the list to its limit of 520 pixels, with the rest of
+                    // the panel around it.
+                    EXPECT_GT(window.height(), 520) << seen.toStdString();
+                }
+                // A click on the icon closes the open panel; the next one opens it again.
+                clickTrayIcon(*icon);
+                QThread::msleep(800);
+            }
+            stopProgram();
+        }
+    }
+}
