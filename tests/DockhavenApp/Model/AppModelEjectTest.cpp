@@ -445,8 +445,9 @@ TEST(AppModelEject, speaksTheAppsOwnWordsByDefault) {
     AppModel model(false, std::move(deps));
     const DriveReport report = reportOf(stick, DriveVerdict::ejected());
     model.apply(report, true);
-    EXPECT_EQ(h.announced(), QStringList{DisplayWords::sentence(report)});
-    EXPECT_EQ(h.toast->texts, QStringList{DisplayWords::sentence(report)});
+    const QStringList said{QStringLiteral("Stick ejected. It’s safe to unplug.")};
+    EXPECT_EQ(h.announced(), said);
+    EXPECT_EQ(h.toast->texts, said);
 }
 
 TEST(AppModelBackup, theNotesAreTranslated) {

@@ -166,28 +166,29 @@ TEST(MenuPanelShown, aJobLineOffersStopOnlyDuringTheCopyAndFillsItsBarFromBytesT
         QString text;
         bool stop;
         std::optional<double> bar;
+        QString progressLine;
     };
     const QString camera = QStringLiteral("<b>Cam</b> & %@");
+    const QString copying = camera + QStringLiteral(": Copying new files…");
     const Case cases[] = {
-        {job(camera), camera + QStringLiteral(": Starting…"), false, std::nullopt},
-        {job(camera, copy), camera + QStringLiteral(": ") + RuleWords::progressWord(copy), true, std::nullopt},
-        {job(camera, RuleStep::eject()), camera + QStringLiteral(": ") + RuleWords::progressWord(RuleStep::eject()),
-         false, std::nullopt},
-        {job(camera, copy, progress(3, 4, 0, 0)), {}, true, 0.75},
-        {job(camera, copy, progress(3, 0, 0, 0)), {}, true, 0.0},
-        {job(camera, copy, progress(1, 4, 900, 100)), {}, true, 1.0},
-        {job(camera, copy, progress(1, 4, 25, 100)), {}, true, 0.25},
+        {job(camera), camera + QStringLiteral(": Starting…"), false, std::nullopt, {}},
+        {job(camera, copy), copying, true, std::nullopt, {}},
+        {job(camera, RuleStep::eject()), camera + QStringLiteral(": Ejecting…"), false, std::nullopt, {}},
+        {job(camera, copy, progress(3, 4, 0, 0)), copying, true, 0.75,
+         QStringLiteral("4 of 4: IMG_0001.JPG")},
+        {job(camera, copy, progress(3, 0, 0, 0)), copying, true, 0.0,
+         QStringLiteral("Looking for new files…")},
+        {job(camera, copy, progress(1, 4, 900, 100)), copying, true, 1.0,
+         QStringLiteral("2 of 4: IMG_0001.JPG")},
+        {job(camera, copy, progress(1, 4, 25, 100)), copying, true, 0.25,
+         QStringLiteral("2 of 4: IMG_0001.JPG")},
     };
     for (const Case& c : cases) {
         const RuleJobLineShown line = ruleJobLineShown(c.job);
-        if (!c.text.isEmpty()) {
-            EXPECT_EQ(line.text, c.text);
-        }
+        EXPECT_EQ(line.text, c.text);
         EXPECT_EQ(line.stop, c.stop);
         EXPECT_EQ(line.progress, c.bar);
-        if (c.job.progress) {
-            EXPECT_EQ(line.progressLine, RuleWords::line(*c.job.progress));
-        }
+        EXPECT_EQ(line.progressLine, c.progressLine) << line.text.toStdString();
     }
     SpanishWords spanish;
     EXPECT_EQ(ruleJobLineShown(job(camera)).text, camera + QStringLiteral(": Empezando…"));

@@ -61,9 +61,19 @@ TEST_F(InstalledFilesTest, withoutAnInstalledCopyAStartWritesEveryFileOnceNaming
     InstalledFiles::UserOutcome first = start(m_build);
     EXPECT_TRUE(first.errors.isEmpty()) << first.errors.join(u'\n').toStdString();
     EXPECT_EQ(first.written, users({entry, service, nautilus, nemo, dolphin}));
-    EXPECT_EQ(TestFiles::readAll(user(entry)), InstalledFiles::desktopEntry(m_build));
-    EXPECT_EQ(TestFiles::readAll(user(service)), InstalledFiles::busService(m_build));
-    EXPECT_EQ(TestFiles::readAll(user(nautilus)), FileManagerActions::nautilusScript(m_build));
+    // The Exec lines quote the program's path.
+    const QByteArray program = QFile::encodeName(m_build);
+    const QByteArray exec = "Exec=\"" + program + "\"";
+    const QByteArray entryText = TestFiles::readAll(user(entry));
+    EXPECT_TRUE(entryText.startsWith("[Desktop Entry]\nType=Application\nName=Dockhaven\n"))
+        << entryText.toStdString();
+    EXPECT_TRUE(entryText.contains("\n" + exec + " %u\n")) << entryText.toStdString();
+    EXPECT_TRUE(entryText.contains("\n" + exec + " eject-all\n")) << entryText.toStdString();
+    EXPECT_EQ(TestFiles::readAll(user(service)),
+              "[D-BUS Service]\nName=com.qorvel72.dockhaven\n" + exec + "\n");
+    EXPECT_EQ(TestFiles::readAll(user(nautilus)),
+              "#!/bin/sh\n# Dockhaven: what holds the selected files or folders.\nexec '" + program +
+                  "' whats-using -- \"$@\"\n");
     EXPECT_TRUE(QFileInfo(user(nautilus)).isExecutable());
     const InstalledFiles::UserOutcome again = start(m_build);
     EXPECT_TRUE(again.written.isEmpty());

@@ -59,8 +59,7 @@ TEST(ModelShellActions, everyDoorJoinsTheEjectAllThatRunsAndAnswersItsOutcome) {
 
     ASSERT_EQ(model->allResults().size(), 2);
     ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(*answered, (ShellRequests::Answer{true, DisplayWords::ejectAllSummary(model->allResults())}));
-    EXPECT_NE(answered->text, DisplayWords::ejectAllSummary({}));
+    EXPECT_EQ(*answered, (ShellRequests::Answer{true, QStringLiteral("Ejected: 2 of 2.")}));
     EXPECT_EQ(h.ejector->calls.size(), 2);
     // The hot key asked for the summary toast.
     EXPECT_EQ(h.toast->texts, QStringList({"2 drives"}));

@@ -116,8 +116,8 @@ TEST_F(ToastTest, IsAClickThroughToolWindowThatNeverTakesTheFocus) {
 TEST_F(ToastTest, StandsAtTheTopRightOfThePrimaryScreen) {
     toast.showToast(QStringLiteral("Ejected 2 drives."));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(toast.window()->geometry(), Toast::placement(area, {area}));
-    EXPECT_EQ(toast.window()->geometry().size(), QSize(380, 64));
+    // Sixteen from the right edge of the area and ten below its top.
+    EXPECT_EQ(toast.window()->geometry(), QRect(area.right() + 1 - 16 - 380, area.top() + 10, 380, 64));
 }
 
 TEST_F(ToastTest, ShowsTheTextAsPlainTextAndAnnouncesIt) {

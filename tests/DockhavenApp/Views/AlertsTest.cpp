@@ -247,11 +247,16 @@ TEST(AlertDialog, ListsTheProgramsAsCheckBoxes) {
         height += box->height();
     }
     EXPECT_EQ(height, 66);
+    QStringList shown;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) {
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            shown.append(label->text());
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         }
     }
+    // The drive's name stands in the message as typed, markup and all.
+    EXPECT_TRUE(shown.contains(QStringLiteral("Quit what’s using <b>Stick</b>, then eject it?")))
+        << shown.join(u'|').toStdString();
 
     dialog.checkBoxes()[0]->setChecked(false);
     dialog.checkBoxes()[1]->setChecked(true);

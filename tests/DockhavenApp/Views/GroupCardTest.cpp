@@ -1,5 +1,4 @@
 #include "DockhavenApp/Views/GroupCard.h"
-#include "DockhavenApp/Words/LookupWords.h"
 #include "DockhavenKit/Lookup/GroupPolicy.h"
 #include "Platform/DeviceNumber.h"
 #include "Platform/Desktop/Symbols.h"
@@ -111,7 +110,7 @@ TEST(GroupCardContent, titleTintMarksAndHolds) {
     EXPECT_EQ(content.processes, "3 processes");
     EXPECT_EQ(content.holds.size(), 5);
     EXPECT_EQ(content.moreHolds, "And 2 more");
-    EXPECT_EQ(content.holds.first().pathName, LookupWords::lookupPathName("/d/f0", resultFor("/d").targets));
+    EXPECT_EQ(content.holds.first().pathName, "f0");
     EXPECT_EQ(content.tint, "orange");
     EXPECT_TRUE(content.writingMark.isEmpty());
     EXPECT_TRUE(content.leftAloneBadge.isEmpty());
@@ -126,7 +125,9 @@ TEST(GroupCardContent, titleTintMarksAndHolds) {
     EXPECT_EQ(indexed.title, "Spotlight");
     EXPECT_EQ(indexed.nameBeside, "tracker-miner-fs-3");
     EXPECT_EQ(indexed.leftAloneBadge, "Left alone");
-    EXPECT_EQ(indexed.advice, LookupWords::advice(spotlight, true));
+    EXPECT_EQ(indexed.advice,
+              "Dockhaven never quits the system’s own services. They usually let go within a few "
+              "seconds; check again in a moment.");
     EXPECT_EQ(indexed.tint, "secondary");
 
     const HolderGroup writer = group("dd", HelperKind::commandLine, {{hold("/d/img", HoldKind::openFile, true)}});
@@ -134,7 +135,7 @@ TEST(GroupCardContent, titleTintMarksAndHolds) {
     EXPECT_EQ(GroupCardContents::content(writer, resultFor("/d"), false, {}, false).writingMark, "Writing");
     EXPECT_EQ(GroupCardContents::content(writer, resultFor("/d"), true, {}, false).tint, "secondary");
     EXPECT_EQ(GroupCardContents::content(writer, resultFor("/d"), false, {}, false).holds.first().word,
-              LookupWords::word(HoldKind::openFile, true));
+              "Writing");
 
     // Running from the folder is no file to show; an open file behind it is.
     const HolderGroup runs = group("sleep", HelperKind::commandLine, {{hold("/d/bin/sleep", HoldKind::runningFrom)}});

@@ -132,12 +132,17 @@ TEST(LookupContent, theHeaderNamesTheTargetsAndCountsTheResult) {
 
 TEST(LookupContent, theResultsSplitTheUsersGroupsFromTheSystems) {
     LookupResult r = fiveTargets();
+    r.hidden = 9;
     const LookupResultsContent unused = LookupContent::results(r, me);
     EXPECT_TRUE(unused.unused);
     EXPECT_EQ(unused.unusedTitle, "Nothing of yours is using it");
     EXPECT_TRUE(unused.sections.isEmpty());
     EXPECT_TRUE(unused.truncatedNote.isEmpty());
-    EXPECT_EQ(unused.checkedNote, LookupWords::checkedNote(r));
+    EXPECT_EQ(unused.checkedNote, "Checked 312 of your processes. The system doesn’t let apps look inside "
+                                  "its own 9 system processes; if "
+                                  "the Trash or an app still says it’s in use and nothing here has it, one "
+                                  "of those does, and it usually "
+                                  "lets go within a minute.");
 
     const HolderGroup mine = groupOf("vim", HelperKind::commandLine, me, {{HoldKind::openFile, "/home/al/f0", false}});
     const HolderGroup indexer = groupOf("tracker", HelperKind::spotlight, 0, {{HoldKind::openFile, "/home/al/f1", false}}, true);

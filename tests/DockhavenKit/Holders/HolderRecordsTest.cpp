@@ -9,18 +9,46 @@
 #include <limits>
 
 TEST(HolderRecords, enumerationsConvertBothWaysAndExactly) {
-    for (const HelperKind kind : allHelperKinds) {
-        EXPECT_EQ(helperKindFromString(toString(kind)), kind);
-        EXPECT_EQ(helperKindFromString(toString(kind).toUpper()), std::nullopt);
+    // The names are those the history and rule files hold.
+    const std::pair<HelperKind, const char*> helperKinds[] = {
+        {HelperKind::app, "app"},
+        {HelperKind::finder, "finder"},
+        {HelperKind::quickLook, "quickLook"},
+        {HelperKind::spotlight, "spotlight"},
+        {HelperKind::timeMachine, "timeMachine"},
+        {HelperKind::mediaAnalysis, "mediaAnalysis"},
+        {HelperKind::diskCheck, "diskCheck"},
+        {HelperKind::fileService, "fileService"},
+        {HelperKind::cloudSync, "cloudSync"},
+        {HelperKind::securityScan, "securityScan"},
+        {HelperKind::shell, "shell"},
+        {HelperKind::commandLine, "commandLine"},
+    };
+    ASSERT_EQ(std::size(helperKinds), allHelperKinds.size());
+    for (const auto& [kind, name] : helperKinds) {
+        EXPECT_EQ(toString(kind), QLatin1String(name));
+        EXPECT_EQ(helperKindFromString(QLatin1String(name)), kind) << name;
+        EXPECT_EQ(helperKindFromString(QString::fromLatin1(name).toUpper()), std::nullopt) << name;
     }
-    for (const HoldKind kind : allHoldKinds) {
-        EXPECT_EQ(holdKindFromString(toString(kind)), kind);
+    const std::pair<HoldKind, const char*> holdKinds[] = {{HoldKind::openFile, "openFile"},
+                                                          {HoldKind::currentFolder, "currentFolder"},
+                                                          {HoldKind::runningFrom, "runningFrom"},
+                                                          {HoldKind::mappedFile, "mappedFile"}};
+    ASSERT_EQ(std::size(holdKinds), allHoldKinds.size());
+    for (const auto& [kind, name] : holdKinds) {
+        EXPECT_EQ(toString(kind), QLatin1String(name));
+        EXPECT_EQ(holdKindFromString(QLatin1String(name)), kind) << name;
     }
-    for (const HolderAction action : allHolderActions) {
-        EXPECT_EQ(holderActionFromString(toString(action)), action);
-        EXPECT_EQ(holderActionFromString(toString(action).toLower()), std::nullopt);
+    const std::pair<HolderAction, const char*> actions[] = {{HolderAction::quitApp, "quitApp"},
+                                                            {HolderAction::showApp, "showApp"},
+                                                            {HolderAction::endProcess, "endProcess"},
+                                                            {HolderAction::waitAndRetry, "waitAndRetry"}};
+    ASSERT_EQ(std::size(actions), allHolderActions.size());
+    for (const auto& [action, name] : actions) {
+        EXPECT_EQ(toString(action), QLatin1String(name));
+        EXPECT_EQ(holderActionFromString(QLatin1String(name)), action) << name;
+        EXPECT_EQ(holderActionFromString(QString::fromLatin1(name).toLower()), std::nullopt) << name;
     }
-    EXPECT_EQ(toString(HelperKind::commandLine), QStringLiteral("commandLine"));
     EXPECT_EQ(position(HelperKind::commandLine), 11);
     EXPECT_EQ(helperKindFromString(QStringLiteral("Finder")), std::nullopt);
     EXPECT_EQ(holderActionFromString(QStringLiteral("waitandretry")), std::nullopt);

@@ -351,10 +351,14 @@ TEST(FileLookup, releaseFromAWorkerQuitsAndShowsOnTheMainThread) {
 }
 
 TEST(ReleaseOutcome, namesItsCases) {
-    for (const ReleaseOutcome::Case c : allReleaseOutcomeCases) {
-        EXPECT_EQ(releaseOutcomeCaseFromString(toString(c)), c);
+    using C = ReleaseOutcome::Case;
+    const std::pair<C, const char*> cases[] = {
+        {C::released, "released"}, {C::stillOpen, "stillOpen"}, {C::notAsked, "notAsked"}};
+    ASSERT_EQ(std::size(cases), allReleaseOutcomeCases.size());
+    for (const auto& [c, name] : cases) {
+        EXPECT_EQ(toString(c), QLatin1String(name));
+        EXPECT_EQ(releaseOutcomeCaseFromString(QLatin1String(name)), c) << name;
     }
-    EXPECT_EQ(toString(ReleaseOutcome::Case::stillOpen), QStringLiteral("stillOpen"));
     EXPECT_FALSE(releaseOutcomeCaseFromString(QStringLiteral("StillOpen")));
     EXPECT_NE(ReleaseOutcome::released({}), ReleaseOutcome::stillOpen({}));
 }

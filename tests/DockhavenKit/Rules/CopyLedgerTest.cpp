@@ -67,10 +67,17 @@ TEST(CopySummary, cleanOnlyWhenFinishedWithoutFailures) {
     EXPECT_TRUE(summary.isClean());
     summary.ending = CopySummary::Ending::stopped;
     EXPECT_FALSE(summary.isClean());
-    for (const CopySummary::Ending ending : allCopySummaryEndings) {
-        EXPECT_EQ(copySummaryEndingFromString(toString(ending)), ending);
+    using E = CopySummary::Ending;
+    const std::pair<E, const char*> endings[] = {
+        {E::finished, "finished"},     {E::stopped, "stopped"},       {E::noRoom, "noRoom"},
+        {E::noFolder, "noFolder"},     {E::sourceGone, "sourceGone"}, {E::insideDrive, "insideDrive"},
+        {E::unreadable, "unreadable"},
+    };
+    ASSERT_EQ(std::size(endings), allCopySummaryEndings.size());
+    for (const auto& [ending, name] : endings) {
+        EXPECT_EQ(toString(ending), QLatin1String(name));
+        EXPECT_EQ(copySummaryEndingFromString(QLatin1String(name)), ending) << name;
     }
-    EXPECT_EQ(toString(CopySummary::Ending::noRoom), QStringLiteral("noRoom"));
 }
 
 TEST(CopySummary, jsonRoundTripsAndRequiresEveryKey) {

@@ -93,9 +93,8 @@ TEST(RuleRunnerTest, EveryStepRunsInOrderWithItsArgumentsAndTheCleanRunEjects) {
     EXPECT_EQ(actions.calls, (QStringList{QStringLiteral("copy /home/u/Photos [jpg,tar.gz]"), QStringLiteral("openInFinder"),
                                           QStringLiteral("openApp /usr/share/applications/viewer.desktop"),
                                           QStringLiteral("runShortcut Sort Photos"), QStringLiteral("eject")}));
-    for (const MountedVolume& volume : actions.volumes) {
-        EXPECT_EQ(volume, card());
-    }
+    // Every step is handed the drive.
+    EXPECT_EQ(actions.volumes, QList<MountedVolume>(5, card()));
     ASSERT_EQ(results.size(), steps.size());
     for (qsizetype i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(results[i].step, steps[i]);
