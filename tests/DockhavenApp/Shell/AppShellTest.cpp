@@ -8,6 +8,7 @@
 #include "DockhavenApp/Windows/DrivesPage.h"
 #include "DockhavenApp/Windows/MainWindow.h"
 #include "Platform/Defaults/Defaults.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/app/EmptySeams.h"
 
