@@ -203,7 +203,7 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         Platform::Defaults defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"));
         // A user who has been welcomed: the program opens no window at start.
-        defaults.setValue(QStringLiteral("onboarded"), true);
+        defaults.setValue(QStringLiteral("onboarded"), welcomed);
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
 
@@ -472,6 +472,8 @@ protected:
     }
 
     uint started = 0;
+    // Whether the user has been welcomed before the program starts.
+    bool welcomed = true;
     // Whether the test reads what the program writes to its standard error.
     bool keepErrors = false;
     std::unique_ptr<VirtualDesktop> desktop;
@@ -917,6 +919,56 @@ TEST_F(DockhavenProgramSystemTest, TheCommandLineFailsWhenTheAskedThingDidNotHap
     EXPECT_EQ(again.exitCode, 0);
     const auto [shown, seen] = findOverAccessibility(QStringLiteral("Check the drives again"), 20);
     EXPECT_TRUE(shown) << seen.toStdString();
+}
+
+// A new user's welcome and the panel's windows: each control leaves its mark where the user
+// (or the next start) finds it.
+TEST_F(DockhavenProgramSystemTest, TheWelcomeAndTheSettingsChangeWhatTheySayAndThePanelOpensTheWindows) {
+    welcomed = false;
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const QString config = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+    const auto stored = [&](const char* key) {
+        return Platform::Defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"))
+            .boolValue(QString::fromLatin1(key));
+    };
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("Welcome to Dockhaven|Get Started"), 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    // Its launch-at-login box writes the desktop's autostart entry.
+    // (A QDir keeps the listing it read first.)
+    const auto autostart = [&] { return QDir(config + QStringLiteral("/autostart")).entryList(QDir::Files); };
+    EXPECT_TRUE(autostart().isEmpty());
+    EXPECT_EQ(press(QStringLiteral("Open Dockhaven when you log in")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !autostart().isEmpty(); })) << "no autostart entry";
+    // Get Started: the user is welcomed, so the next start shows no welcome.
+    EXPECT_EQ(press(QStringLiteral("Get Started")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return stored("onboarded") == std::optional<bool>(true); }));
+
+    // The panel's Settings… opens the settings, whose disk-image box changes the stored default.
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Settings…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Settings…")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("Show disk images (.iso, .img)"), 20);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(stored("showDiskImages"), std::optional<bool>(false));
+    EXPECT_EQ(press(QStringLiteral("Show disk images (.iso, .img)")), QStringLiteral("pressed"));
+    EXPECT_TRUE(
+        VirtualDesktop::waitUntil([&] { return stored("showDiskImages") == std::optional<bool>(true); }));
+
+    // Open Dockhaven opens the main window with its pages.
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Open Dockhaven"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Open Dockhaven")), QStringLiteral("pressed"));
+    const auto [main, seen] = findOverAccessibility(QStringLiteral("Drives|Files|Rules|History"), 20);
+    EXPECT_TRUE(main) << seen.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
 }
 
 } // namespace
