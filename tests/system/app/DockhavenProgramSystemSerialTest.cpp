@@ -971,6 +971,34 @@ TEST_F(DockhavenProgramSystemTest, TheWelcomeAndTheSettingsChangeWhatTheySayAndT
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+// The status item's menu (a right click on the icon): its first entry opens the main window; its
+// last, Quit (Up from nothing chosen), ends the program, which then gives its bus name back.
+TEST_F(DockhavenProgramSystemTest, TheStatusMenuOpensTheMainWindowAndQuits) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const auto choose = [&](const QString& key) {
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
+             QStringLiteral("4"), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+             QStringLiteral("3")});
+        QThread::msleep(800);
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), key,
+             QStringLiteral("Return")});
+    };
+    // Its first entry, Open Dockhaven: the main window with its pages.
+    choose(QStringLiteral("Down"));
+    const auto [main, seen] = findOverAccessibility(QStringLiteral("Drives|Files|Rules|History"), 20);
+    EXPECT_TRUE(main) << seen.toStdString();
+    choose(QStringLiteral("Up"));
+    ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(busNameOwner(), 0u);
+}
+
 } // namespace
 
 #include "DockhavenProgramSystemSerialTest.moc"
