@@ -999,6 +999,24 @@ TEST_F(DockhavenProgramSystemTest, TheStatusMenuOpensTheMainWindowAndQuits) {
     EXPECT_EQ(busNameOwner(), 0u);
 }
 
+// The panel's own More menu: its last entry, Quit, ends the program.
+TEST_F(DockhavenProgramSystemTest, ThePanelsMoreMenuQuits) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Check the drives again"), 20).first);
+    ASSERT_TRUE(clickOn(QStringLiteral("More"))) << lastSeen.toStdString();
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("Up"),
+         QStringLiteral("Return")});
+    ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 } // namespace
 
 #include "DockhavenProgramSystemSerialTest.moc"
