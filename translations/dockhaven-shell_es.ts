@@ -15,5 +15,9 @@
         <source>Choose a file or folder in the file manager first.</source>
         <translation>Primero elige un archivo o una carpeta en el gestor de archivos.</translation>
     </message>
+    <message>
+        <source>No such file or folder: %@.</source>
+        <translation>No existe el archivo o la carpeta: %@.</translation>
+    </message>
 </context>
 </TS>

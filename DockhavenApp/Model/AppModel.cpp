@@ -432,12 +432,17 @@ void AppModel::check(const Drive& drive) {
 
 void AppModel::finishCheck(const Drive& drive, const ScanResult& result) {
     editState(drive.id, [&](DriveState& state) {
-        // An eject may have overtaken the check; its mark is the eject's to clear.
-        if (state.busy == Busy::checking) {
+        // An eject may have overtaken the check; its mark is the eject's to clear, and its report
+        // is newer than this scan.
+        const bool overtaken = state.busy != Busy::checking;
+        if (!overtaken) {
             state.busy.reset();
         }
         state.scan = result;
-        if (state.report && state.report->verdict.which() == DriveVerdict::Case::inUse && result.holders.isEmpty()) {
+        // The holders an earlier refusal named give way to the ones found now (or to none). The
+        // system's own refusals and failures stay: a scan cannot see them.
+        const bool refusedInUse = state.report && state.report->verdict.which() == DriveVerdict::Case::inUse;
+        if (refusedInUse && (!overtaken || result.holders.isEmpty())) {
             state.report.reset();
         }
     });

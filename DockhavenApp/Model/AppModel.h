@@ -114,6 +114,8 @@ public:
     static AppModel* shared();
 
     bool isLive() const { return live_; }
+    // What the model was made with.
+    const Deps& deps() const { return deps_; }
     DriveRulesController* rules() const { return rules_; }
     // The eject history's file; empty when there is none.
     QString historyURL() const { return deps_.historyPath; }

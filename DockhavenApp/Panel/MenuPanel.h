@@ -63,6 +63,7 @@ public:
     void openAppWindow(const QString& windowId);
 
     QMenu* moreMenu() const { return more_; }
+    const Services& services() const { return services_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,9 @@ MenuPanelFacts MenuPanelFacts::of(const AppModel& model, const QDateTime& now) {
     facts.drives = model.drives().size();
     facts.attention = model.attentionCount();
     facts.recent = model.recent();
+    for (const Drive& drive : model.drives()) {
+        facts.connected.insert(drive.id);
+    }
     facts.now = now;
     facts.ejectingAll = model.ejectingAll();
     facts.hotkeyEnabled = model.hotkeyEnabled();
@@ -56,8 +59,10 @@ MenuPanelShown menuPanelShown(const MenuPanelFacts& facts) {
     }
     if (!facts.recent.isEmpty()) {
         const DriveReport& newest = facts.recent.first();
-        // A report dated after now (the clock was set back) counts as new.
-        if (newest.date.isValid() && newest.date.secsTo(facts.now) < newestResultSeconds) {
+        // A report dated after now (the clock was set back) counts as new. A drive that is
+        // listed again is mounted: its "safe to unplug" is no longer true.
+        if (newest.date.isValid() && newest.date.secsTo(facts.now) < newestResultSeconds &&
+            !facts.connected.contains(newest.id())) {
             shown.newestResult = facts.sentence ? facts.sentence(newest) : DisplayWords::sentence(newest);
         }
     }

@@ -6,8 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
-
 #include <optional>
 
 class AppModel;
@@ -20,6 +20,8 @@ struct MenuPanelFacts {
     qsizetype drives = 0;
     int attention = 0;
     QList<DriveReport> recent;
+    // The identifiers of the drives listed now, which are mounted.
+    QSet<QString> connected;
     QDateTime now;
     bool ejectingAll = false;
     bool hotkeyEnabled = false;

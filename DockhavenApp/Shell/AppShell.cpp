@@ -72,6 +72,7 @@ AppShell::AppShell() {
     deps.toast = m_toast;
     m_defaults = deps.defaults;
     m_desktop = std::make_shared<Platform::LinuxDesktopActions>();
+    m_alerts = std::make_shared<DialogAlertPresenter>();
 
     m_model = std::make_unique<AppModel>(true, std::move(deps));
     m_opener = std::make_shared<WindowOpener>(m_defaults.get());
@@ -87,6 +88,7 @@ AppShell::AppShell() {
     cards.model = m_model.get();
     cards.quitter = m_quitter;
     cards.desktop = m_desktop;
+    cards.alerts = m_alerts;
     cards.windows = m_opener;
     cards.defaults = m_defaults;
     cards.currentUID = ::getuid();
@@ -100,7 +102,8 @@ AppShell::AppShell() {
     services.cards = cards;
     m_panel = new PanelHost(new MenuPanel(*m_model, services));
 
-    m_actions = std::make_unique<ModelShellActions>(*m_model, *m_opener, [this] { return m_tray && m_tray->present(); });
+    m_actions = std::make_unique<ModelShellActions>(
+        *m_model, *m_opener, [this] { return m_tray && m_tray->present(); }, [this] { showPanelAtTheIcon(); });
     m_requests = std::make_unique<ShellRequests>(*m_actions, *m_toast, *m_defaults, *m_clock);
     connect(m_model.get(), &AppModel::hasListedChanged, this, [this] {
         if (m_model->hasListed()) {
@@ -125,11 +128,14 @@ void AppShell::registerWindows() {
     const std::shared_ptr<Platform::Defaults> defaults = m_defaults;
     const std::shared_ptr<AppQuitter> quitter = m_quitter;
     const std::shared_ptr<Platform::LinuxDesktopActions> desktop = m_desktop;
+    const std::shared_ptr<AlertPresenter> alerts = m_alerts;
     const std::weak_ptr<WindowOpener> opener = m_opener;
 
-    m_opener->setFactory(QStringLiteral("main"), [model, defaults, quitter, desktop, opener](const QString&) {
+    m_opener->setFactory(QStringLiteral("main"), [model, defaults, quitter, desktop, alerts,
+                                                  opener](const QString&) {
         MainWindow::Services services;
         services.defaults = defaults;
+        services.pageServices.alerts = alerts;
         services.pageServices.desktop = desktop;
         services.pageServices.canAsk = [quitter](const Holder& holder) { return quitter->canAsk(holder); };
         services.pageServices.showApp = [quitter](const Holder& holder) { quitter->showApp(holder); };
@@ -139,6 +145,7 @@ void AppShell::registerWindows() {
         cards.model = model;
         cards.quitter = quitter;
         cards.desktop = desktop;
+        cards.alerts = alerts;
         // The opener owns this window, so the window's cards must not keep the opener alive:
         // they point at it without owning it.
         cards.windows = std::shared_ptr<WindowOpening>(std::shared_ptr<void>(), opener.lock().get());
@@ -165,6 +172,15 @@ void AppShell::registerWindows() {
 
 PanelHost* AppShell::panel() const {
     return static_cast<PanelHost*>(m_panel.data());
+}
+
+void AppShell::showPanelAtTheIcon() {
+    PanelHost* host = panel();
+    if (!host) {
+        return;
+    }
+    const QRect icon = m_tray && m_tray->icon() ? m_tray->icon()->geometry() : QRect();
+    host->showAt(icon.isValid() && !icon.isEmpty() ? std::optional<QRect>(icon) : std::nullopt);
 }
 
 void AppShell::togglePanel(const std::optional<QRect>& anchor) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppModel;
+class AlertPresenter;
 class AppQuitter;
 class ModelShellActions;
 class PanelHost;
@@ -50,6 +51,8 @@ public:
 
     // Opens the menu panel at the anchor, or closes it when it is open.
     void togglePanel(const std::optional<QRect>& anchor);
+    // Opens the menu panel at the tray icon (a second start of the program asks for it).
+    void showPanelAtTheIcon();
 
 private:
     void registerWindows();
@@ -64,6 +67,8 @@ private:
     std::shared_ptr<AppQuitter> m_quitter;
     std::shared_ptr<Platform::Defaults> m_defaults;
     std::shared_ptr<Platform::LinuxDesktopActions> m_desktop;
+    // The confirmations of the cards and pages: modal dialogs.
+    std::shared_ptr<AlertPresenter> m_alerts;
     // The windows go before the model they show.
     std::unique_ptr<AppModel> m_model;
     std::shared_ptr<WindowOpener> m_opener;

@@ -49,6 +49,11 @@ Command parseWhatsUsing(const QStringList& rest, const QString& workingFolder) {
             command.paths.append(absolute(argument, workingFolder));
         }
     }
+    // The file manager's action always passes "--" before its files, also when it has none;
+    // someone typing the command without a path gets the usage.
+    if (command.paths.isEmpty() && options) {
+        return Usage{QStringLiteral("whats-using takes one or more files or folders")};
+    }
     return command;
 }
 

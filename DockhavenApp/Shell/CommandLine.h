@@ -12,7 +12,9 @@
 //   dockhaven eject [--] NAME         eject one drive by name
 //   dockhaven whats-using [--] PATH…  look up what holds files or folders
 //   dockhaven --version               print the version
-// Option parsing stops at "--", so a file named "--eject-all" is a file. Pure.
+// Option parsing stops at "--", so a file named "--eject-all" is a file. "whats-using" without a
+// path is a usage error, but "whats-using --" with none is the file manager's action run without
+// a selection, which the running instance answers. Pure.
 namespace CommandLine {
 
 struct Start {

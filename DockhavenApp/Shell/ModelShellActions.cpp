@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-ModelShellActions::ModelShellActions(AppModel& model, WindowOpening& windows, std::function<bool()> hasTray)
-    : model_(&model), windows_(windows), hasTray_(std::move(hasTray)) {}
+ModelShellActions::ModelShellActions(AppModel& model, WindowOpening& windows, std::function<bool()> hasTray,
+                                     std::function<void()> showPanel)
+    : model_(&model), windows_(windows), hasTray_(std::move(hasTray)), showPanel_(std::move(showPanel)) {}
 
 bool ModelShellActions::isLive() const {
     return model_ && model_->isLive();
@@ -23,22 +24,25 @@ void ModelShellActions::refresh() {
     }
 }
 
-void ModelShellActions::ejectAll(bool announce, std::function<void(const QString& summary)> done) {
+void ModelShellActions::ejectAll(bool announce, std::function<void(const EjectAnswer& summary)> done) {
     if (!model_) {
         if (done) {
-            done(DisplayWords::ejectAllSummary({}));
+            done({DisplayWords::ejectAllSummary({}), true});
         }
         return;
     }
     model_->ejectAll(announce, [done = std::move(done)](const QList<DriveReport>& reports) {
         if (done) {
-            done(DisplayWords::ejectAllSummary(reports));
+            const bool allEjected =
+                std::all_of(reports.cbegin(), reports.cend(),
+                            [](const DriveReport& report) { return report.verdict.isDone(); });
+            done({DisplayWords::ejectAllSummary(reports), allEjected});
         }
     });
 }
 
 void ModelShellActions::ejectNamed(const QString& name,
-                                   std::function<void(const std::optional<QString>& sentence)> done) {
+                                   std::function<void(const std::optional<EjectAnswer>& result)> done) {
     if (!model_) {
         if (done) {
             done(std::nullopt);
@@ -50,7 +54,7 @@ void ModelShellActions::ejectNamed(const QString& name,
             return;
         }
         if (report) {
-            done(DisplayWords::sentence(*report));
+            done(EjectAnswer{DisplayWords::sentence(*report), report->verdict.isDone()});
         } else {
             done(std::nullopt);
         }
@@ -86,7 +90,9 @@ void ModelShellActions::openWindow(const QString& identifier) {
 }
 
 void ModelShellActions::reopen() {
-    if (!hasTray_ || !hasTray_()) {
+    if (hasTray_ && hasTray_() && showPanel_) {
+        showPanel_();
+    } else {
         windows_.open(QStringLiteral("main"));
     }
 }

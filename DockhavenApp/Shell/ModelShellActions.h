@@ -13,13 +13,16 @@ class WindowOpening;
 class ModelShellActions final : public ShellActions {
 public:
     // `hasTray` says whether the desktop shows the tray icon; none counts as no tray.
-    ModelShellActions(AppModel& model, WindowOpening& windows, std::function<bool()> hasTray);
+    // `showPanel` opens the menu panel at the icon.
+    ModelShellActions(AppModel& model, WindowOpening& windows, std::function<bool()> hasTray,
+                      std::function<void()> showPanel = {});
 
     bool isLive() const override;
     bool hasFirstListing() const override;
     void refresh() override;
-    void ejectAll(bool announce, std::function<void(const QString& summary)> done) override;
-    void ejectNamed(const QString& name, std::function<void(const std::optional<QString>& sentence)> done) override;
+    void ejectAll(bool announce, std::function<void(const EjectAnswer& summary)> done) override;
+    void ejectNamed(const QString& name,
+                    std::function<void(const std::optional<EjectAnswer>& result)> done) override;
     void checkNamed(const QString& name) override;
     void lookUp(const QList<QUrl>& files) override;
     void lookUpFromFileManager(const QList<QUrl>& files) override;
@@ -30,4 +33,5 @@ private:
     QPointer<AppModel> model_;
     WindowOpening& windows_;
     std::function<bool()> hasTray_;
+    std::function<void()> showPanel_;
 };

@@ -11,12 +11,22 @@ namespace ShellBus {
 
 namespace {
 
-QDBusMessage answerMessage(const QDBusMessage& call, const ShellRequests::Answer& answer, const char* errorName,
-                           bool withText) {
+enum class Reply { nothing, text, textAndDone };
+
+QDBusMessage answerMessage(const QDBusMessage& call, const ShellRequests::Answer& answer,
+                           const char* errorName, Reply reply) {
     if (!answer.ok) {
         return call.createErrorReply(QLatin1String(errorName), answer.text);
     }
-    return withText ? call.createReply(answer.text) : call.createReply();
+    switch (reply) {
+    case Reply::nothing:
+        return call.createReply();
+    case Reply::text:
+        return call.createReply(answer.text);
+    case Reply::textAndDone:
+        return call.createReply(QVariantList{answer.text, answer.done});
+    }
+    return call.createReply();
 }
 
 std::optional<QStringList> stringList(const QDBusMessage& message) {
@@ -58,6 +68,13 @@ QString Object::introspect(const QString&) const {
         "</interface>"
         "<interface name=\"com.qorvel72.dockhaven.Files\">"
         "<method name=\"WhatsUsing\"><arg name=\"paths\" type=\"as\" direction=\"in\"/></method>"
+        "</interface>"
+        "<interface name=\"com.qorvel72.dockhaven.CommandLine\">"
+        "<method name=\"EjectAll\"><arg name=\"summary\" type=\"s\" direction=\"out\"/>"
+        "<arg name=\"ejected\" type=\"b\" direction=\"out\"/></method>"
+        "<method name=\"Eject\"><arg name=\"driveName\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"sentence\" type=\"s\" direction=\"out\"/>"
+        "<arg name=\"ejected\" type=\"b\" direction=\"out\"/></method>"
         "</interface>");
 }
 
@@ -102,32 +119,40 @@ void Object::handle(const QDBusMessage& message, QDBusConnection connection) {
         }
         requests_->handleURLs(*links);
         send(message.createReply());
-    } else if ((anyInterface || interface == QLatin1String(actionsInterface)) &&
-               member == QLatin1String("EjectAllDrives")) {
+    } else if (((anyInterface || interface == QLatin1String(actionsInterface)) &&
+                member == QLatin1String("EjectAllDrives")) ||
+               (interface == QLatin1String(commandLineInterface) && member == QLatin1String("EjectAll"))) {
         if (!message.signature().isEmpty()) {
-            invalid(QStringLiteral("EjectAllDrives takes no arguments"));
+            invalid(member + QStringLiteral(" takes no arguments"));
             return;
         }
-        requests_->ejectAllDrives([send, message](const ShellRequests::Answer& answer) mutable {
-            send(answerMessage(message, answer, noDriveError, true));
+        const Reply reply =
+            interface == QLatin1String(commandLineInterface) ? Reply::textAndDone : Reply::text;
+        requests_->ejectAllDrives([send, message, reply](const ShellRequests::Answer& answer) mutable {
+            send(answerMessage(message, answer, noDriveError, reply));
         });
-    } else if ((anyInterface || interface == QLatin1String(actionsInterface)) && member == QLatin1String("EjectDrive")) {
+    } else if (((anyInterface || interface == QLatin1String(actionsInterface)) &&
+                member == QLatin1String("EjectDrive")) ||
+               (interface == QLatin1String(commandLineInterface) && member == QLatin1String("Eject"))) {
         if (message.signature() != QLatin1String("s")) {
-            invalid(QStringLiteral("EjectDrive takes a drive name (s)"));
+            invalid(member + QStringLiteral(" takes a drive name (s)"));
             return;
         }
+        const Reply reply =
+            interface == QLatin1String(commandLineInterface) ? Reply::textAndDone : Reply::text;
         requests_->ejectDrive(message.arguments().first().toString(),
-                              [send, message](const ShellRequests::Answer& answer) mutable {
-                                  send(answerMessage(message, answer, noDriveError, true));
+                              [send, message, reply](const ShellRequests::Answer& answer) mutable {
+                                  send(answerMessage(message, answer, noDriveError, reply));
                               });
-    } else if ((anyInterface || interface == QLatin1String(filesInterface)) && member == QLatin1String("WhatsUsing")) {
+    } else if ((anyInterface || interface == QLatin1String(filesInterface)) &&
+               member == QLatin1String("WhatsUsing")) {
         const std::optional<QStringList> paths = stringList(message);
         if (!paths) {
             invalid(QStringLiteral("WhatsUsing takes a list of paths (as)"));
             return;
         }
         requests_->whatsUsing(*paths, [send, message](const ShellRequests::Answer& answer) mutable {
-            send(answerMessage(message, answer, noFilesError, false));
+            send(answerMessage(message, answer, noFilesError, Reply::nothing));
         });
     } else {
         send(message.createErrorReply(QDBusError::UnknownMethod,

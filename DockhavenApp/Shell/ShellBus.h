@@ -13,8 +13,11 @@ class ShellRequests;
 //   com.qorvel72.dockhaven.Links   HandleURLs(as)
 //   com.qorvel72.dockhaven.Actions EjectAllDrives() -> s, EjectDrive(s) -> s
 //   com.qorvel72.dockhaven.Files   WhatsUsing(as)
+//   com.qorvel72.dockhaven.CommandLine EjectAll() -> sb, Eject(s) -> sb
 // The actions answer when their work is done; an answer to a caller that has gone is dropped by
-// the bus. Errors carry the sentence the user reads.
+// the bus. Errors carry the sentence the user reads. A refused eject is no error: the actions
+// answer its sentence, and the command line's methods add whether every drive asked for was
+// ejected, which becomes the command's exit status.
 namespace ShellBus {
 
 inline constexpr const char* serviceName = "com.qorvel72.dockhaven";
@@ -22,6 +25,7 @@ inline constexpr const char* objectPath = "/com/qorvel72/dockhaven";
 inline constexpr const char* linksInterface = "com.qorvel72.dockhaven.Links";
 inline constexpr const char* actionsInterface = "com.qorvel72.dockhaven.Actions";
 inline constexpr const char* filesInterface = "com.qorvel72.dockhaven.Files";
+inline constexpr const char* commandLineInterface = "com.qorvel72.dockhaven.CommandLine";
 inline constexpr const char* noDriveError = "com.qorvel72.dockhaven.Error.NoDrive";
 inline constexpr const char* noFilesError = "com.qorvel72.dockhaven.Error.NoFiles";
 

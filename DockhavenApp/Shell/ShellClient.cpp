@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFileInfo>
 
 namespace ShellClient {
 
@@ -53,11 +54,17 @@ QDBusMessage callInstance(QDBusConnection& bus, const QDBusMessage& call, int ti
     return reply;
 }
 
+// An eject's answer is its sentence and whether every drive asked for was ejected: the exit
+// status says which.
 Result fromReply(const QDBusMessage& reply, bool printsText) {
     if (reply.type() == QDBusMessage::ReplyMessage) {
         Result result;
-        if (printsText && !reply.arguments().isEmpty()) {
-            result.output = reply.arguments().first().toString() + u'\n';
+        const QVariantList arguments = reply.arguments();
+        if (printsText && !arguments.isEmpty()) {
+            result.output = arguments.first().toString() + u'\n';
+        }
+        if (arguments.size() > 1 && !arguments.at(1).toBool()) {
+            result.exitCode = 1;
         }
         return result;
     }
@@ -69,6 +76,32 @@ Result fromReply(const QDBusMessage& reply, bool printsText) {
         return {1, QString(), ShellWords::notRunning() + u'\n'};
     }
     return {1, QString(), QStringLiteral("dockhaven: %1 (%2)\n").arg(reply.errorMessage(), name)};
+}
+
+// Paths that are not there are named and left out; the rest are looked up. A dangling link is
+// there: the lookup names what holds the link itself.
+Result whatsUsing(const QStringList& paths, QDBusConnection& bus, const Platform::Clock& clock) {
+    QStringList present;
+    QString missing;
+    for (const QString& path : paths) {
+        const QFileInfo file(path);
+        if (file.exists() || file.isSymLink()) {
+            present.append(path);
+        } else {
+            missing += ShellWords::noSuchPath(path) + u'\n';
+        }
+    }
+    if (!paths.isEmpty() && present.isEmpty()) {
+        return {1, QString(), missing};
+    }
+    Result result = fromReply(callInstance(bus, methodCall(ShellBus::filesInterface, "WhatsUsing", {present}),
+                                           shortCallTimeoutMs, clock),
+                              false);
+    if (!missing.isEmpty()) {
+        result.exitCode = 1;
+        result.error = missing + result.error;
+    }
+    return result;
 }
 
 } // namespace
@@ -126,19 +159,17 @@ Result run(const CommandLine::Command& command, QDBusConnection bus, const Platf
         return {1, QString(), noSessionBusText(bus.lastError().message())};
     }
     if (std::holds_alternative<CommandLine::EjectAll>(command)) {
-        return fromReply(callInstance(bus, methodCall(ShellBus::actionsInterface, "EjectAllDrives", {}),
+        return fromReply(callInstance(bus, methodCall(ShellBus::commandLineInterface, "EjectAll", {}),
                                       ejectCallTimeoutMs, clock),
                          true);
     }
     if (const auto* eject = std::get_if<CommandLine::Eject>(&command)) {
-        return fromReply(callInstance(bus, methodCall(ShellBus::actionsInterface, "EjectDrive", {eject->name}),
+        return fromReply(callInstance(bus, methodCall(ShellBus::commandLineInterface, "Eject", {eject->name}),
                                       ejectCallTimeoutMs, clock),
                          true);
     }
     if (const auto* lookup = std::get_if<CommandLine::WhatsUsing>(&command)) {
-        return fromReply(callInstance(bus, methodCall(ShellBus::filesInterface, "WhatsUsing", {lookup->paths}),
-                                      shortCallTimeoutMs, clock),
-                         false);
+        return whatsUsing(lookup->paths, bus, clock);
     }
     const auto& start = std::get<CommandLine::Start>(command);
     return forwardLinks(bus, start.links);

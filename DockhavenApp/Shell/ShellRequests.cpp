@@ -81,13 +81,14 @@ void ShellRequests::handleURLs(const QStringList& links) {
                 return;
             }
             if (const auto* eject = std::get_if<URLCommand::Eject>(&command)) {
-                actions_.ejectNamed(eject->drive, [guard, name = eject->drive](const std::optional<QString>& sentence) {
-                    if (guard && !sentence) {
-                        guard->toast_.showToast(ShellWords::noDrive(name));
-                    }
-                });
+                actions_.ejectNamed(eject->drive,
+                                    [guard, name = eject->drive](const std::optional<EjectAnswer>& result) {
+                                        if (guard && !result) {
+                                            guard->toast_.showToast(ShellWords::noDrive(name));
+                                        }
+                                    });
             } else if (std::holds_alternative<URLCommand::EjectAll>(command)) {
-                actions_.ejectAll(true, [](const QString&) {});
+                actions_.ejectAll(true, [](const EjectAnswer&) {});
             } else if (const auto* check = std::get_if<URLCommand::Check>(&command)) {
                 actions_.checkNamed(check->drive);
                 defaults_.setValue(mainPageKey, QStringLiteral("drives"));
@@ -116,18 +117,20 @@ void ShellRequests::ejectAllDrives(std::function<void(const Answer&)> answer) {
                 return;
             }
             pause.fired = true;
-            actions_.ejectAll(false, [answer](const QString& summary) { answer({true, summary}); });
+            actions_.ejectAll(false, [answer](const EjectAnswer& summary) {
+                answer({true, summary.sentence, summary.ejected});
+            });
         });
     });
 }
 
 void ShellRequests::ejectDrive(const QString& name, std::function<void(const Answer&)> answer) {
     whenListed([this, name, answer = std::move(answer)] {
-        actions_.ejectNamed(name, [name, answer](const std::optional<QString>& sentence) {
-            if (sentence) {
-                answer({true, *sentence});
+        actions_.ejectNamed(name, [name, answer](const std::optional<EjectAnswer>& result) {
+            if (result) {
+                answer({true, result->sentence, result->ejected});
             } else {
-                answer({false, ShellWords::noDrive(name)});
+                answer({false, ShellWords::noDrive(name), false});
             }
         });
     });
@@ -144,7 +147,7 @@ void ShellRequests::whatsUsing(const QStringList& paths, std::function<void(cons
         // The file manager runs the command with no window to show its error: the toast is
         // where the user reads it.
         toast_.showToast(ShellWords::noFiles());
-        answer({false, ShellWords::noFiles()});
+        answer({false, ShellWords::noFiles(), false});
         return;
     }
     answer({true, QString()});
@@ -156,5 +159,5 @@ void ShellRequests::whatsUsing(const QStringList& paths, std::function<void(cons
 }
 
 void ShellRequests::hotkeyPressed() {
-    whenListed([this] { actions_.ejectAll(true, [](const QString&) {}); });
+    whenListed([this] { actions_.ejectAll(true, [](const EjectAnswer&) {}); });
 }

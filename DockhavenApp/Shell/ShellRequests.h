@@ -34,10 +34,12 @@ public:
     // The pause after asking for a fresh listing before an Eject All of the session-bus action.
     static constexpr double listingPause = 0.3;
 
-    // An answer of a session-bus action: the sentence, or the error's text.
+    // An answer of a session-bus action: the sentence, or the error's text; and whether what was
+    // asked happened (every drive asked for ejected, the lookup started).
     struct Answer {
         bool ok = true;
         QString text;
+        bool done = true;
         bool operator==(const Answer&) const = default;
     };
 

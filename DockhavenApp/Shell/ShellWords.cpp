@@ -16,4 +16,8 @@ QString noFiles() {
     return Localized::text("Choose a file or folder in the file manager first.");
 }
 
+QString noSuchPath(const QString& path) {
+    return Localized::format("No such file or folder: %@.", {path});
+}
+
 } // namespace ShellWords

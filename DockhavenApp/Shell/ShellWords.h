@@ -11,5 +11,7 @@ QString noDrive(const QString& name);
 QString notRunning();
 // "Choose a file or folder in the file manager first."
 QString noFiles();
+// "No such file or folder: /home/me/gone.txt."
+QString noSuchPath(const QString& path);
 
 } // namespace ShellWords

@@ -117,7 +117,10 @@ DrivesPage::MakeCard fullCards(CardServices cards, AppModel& model) {
 } // namespace
 
 DrivesPage::DrivesPage(AppModel& model, CardServices cards, QWidget* parent)
-    : DrivesPage(model, fullCards(std::move(cards), model), parent) {}
+    : DrivesPage(model, fullCards(cards, model), parent) {
+    cards.model = &model;
+    cards_ = std::move(cards);
+}
 
 DrivesPage::DrivesPage(AppModel& model, MakeCard makeCard, QWidget* parent)
     : QWidget(parent), model_(model), makeCard_(std::move(makeCard)) {

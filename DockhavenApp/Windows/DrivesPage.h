@@ -6,8 +6,8 @@
 #include <QFrame>
 #include <QList>
 #include <QWidget>
-
 #include <functional>
+#include <optional>
 
 class AppModel;
 class QVBoxLayout;
@@ -43,9 +43,12 @@ public:
 
     void refresh();
     const DrivesPageShown& shown() const { return shown_; }
+    // What the app's cards reach; none for a page made with cards of its caller's.
+    const std::optional<CardServices>& cards() const { return cards_; }
 
 private:
     AppModel& model_;
+    std::optional<CardServices> cards_;
     MakeCard makeCard_;
     QWidget* column_ = nullptr;
     QVBoxLayout* layout_ = nullptr;

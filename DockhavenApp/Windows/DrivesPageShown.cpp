@@ -5,6 +5,7 @@
 #include "DockhavenApp/Words/Localized.h"
 
 #include <QLocale>
+#include <QSet>
 
 ResultRowShown resultRowShown(const DriveReport& report, const QString& sentence) {
     ResultRowShown row;
@@ -82,14 +83,27 @@ DrivesPageShown drivesPageShown(const DrivesPageFacts& facts) {
     const auto sentence = [&facts](const DriveReport& report) {
         return facts.sentence ? facts.sentence(report) : DisplayWords::sentence(report);
     };
-    shown.lastEjectAll =
-        section("Last Eject All", QStringLiteral("list.bullet.rectangle"), PageTint::blue, facts.allResults.size());
+    // A drive that is listed again is mounted: its earlier "safe to unplug" is no longer true.
+    QSet<QString> connected;
+    for (const Drive& drive : facts.drives) {
+        connected.insert(drive.id);
+    }
+    const auto stale = [&connected](const DriveReport& report) {
+        return report.verdict.isDone() && connected.contains(report.id());
+    };
     for (const DriveReport& report : facts.allResults) {
-        shown.lastEjectAllRows.append(resultRowShown(report, sentence(report)));
+        if (!stale(report)) {
+            shown.lastEjectAllRows.append(resultRowShown(report, sentence(report)));
+        }
     }
-    shown.ejected = section("Ejected", QStringLiteral("eject.circle.fill"), PageTint::secondary, facts.recent.size());
+    shown.lastEjectAll = section("Last Eject All", QStringLiteral("list.bullet.rectangle"), PageTint::blue,
+                                 shown.lastEjectAllRows.size());
     for (const DriveReport& report : facts.recent) {
-        shown.ejectedRows.append(resultRowShown(report, sentence(report)));
+        if (!stale(report)) {
+            shown.ejectedRows.append(resultRowShown(report, sentence(report)));
+        }
     }
+    shown.ejected = section("Ejected", QStringLiteral("eject.circle.fill"), PageTint::secondary,
+                            shown.ejectedRows.size());
     return shown;
 }

@@ -79,6 +79,8 @@ public:
     MainPage page() const;
     QWidget* pageWidget(MainPage page) const;
     QToolBar* toolbar() const { return toolbar_; }
+    // What the window was made with, its page services filled.
+    const Services& services() const { return services_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

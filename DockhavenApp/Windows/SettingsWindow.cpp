@@ -176,8 +176,9 @@ QWidget* SettingsWindow::generalTab() {
     auto* layout = new QVBoxLayout(page);
     auto* first = section(QString());
     launch_ = toggle(look_.launchAtLogin);
-    // The box shows what the system reports after the change, not what was clicked.
-    connect(launch_, &QCheckBox::clicked, this, [this](bool on) {
+    // The box shows what the system reports after the change, not what was clicked. Each box
+    // follows toggled, not clicked: a screen reader's toggle changes the box without a click.
+    connect(launch_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_) {
             model_->setLaunchAtLogin(on);
         }
@@ -187,14 +188,14 @@ QWidget* SettingsWindow::generalTab() {
     layout->addWidget(first);
     auto* drives = section(look_.drivesHeader);
     diskImages_ = toggle(look_.showDiskImages);
-    connect(diskImages_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(diskImages_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_) {
             model_->setShowDiskImages(on);
         }
     });
     drives->layout()->addWidget(diskImages_);
     networkShares_ = toggle(look_.showNetworkShares);
-    connect(networkShares_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(networkShares_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_) {
             model_->setShowNetworkShares(on);
         }
@@ -211,7 +212,7 @@ QWidget* SettingsWindow::automationTab() {
     auto* layout = new QVBoxLayout(page);
     auto* keyboard = section(look_.keyboardHeader);
     hotkey_ = toggle(look_.hotkey);
-    connect(hotkey_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(hotkey_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_) {
             model_->setHotkeyEnabled(on);
         }

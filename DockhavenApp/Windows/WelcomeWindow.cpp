@@ -111,7 +111,8 @@ WelcomeWindow::WelcomeWindow(AppModel& model, WindowOpening* opener, QWidget* pa
 
     launch_ = new QCheckBox(look_.launchAtLogin);
     launch_->setAccessibleName(look_.launchAtLogin);
-    connect(launch_, &QCheckBox::clicked, this, [this](bool on) {
+    // Toggled, not clicked: a screen reader's toggle changes the box without a click.
+    connect(launch_, &QCheckBox::toggled, this, [this](bool on) {
         if (model_) {
             model_->setLaunchAtLogin(on);
         }

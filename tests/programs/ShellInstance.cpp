@@ -29,11 +29,12 @@ public:
     bool isLive() const override { return true; }
     bool hasFirstListing() const override { return true; }
     void refresh() override { say(QStringLiteral("refresh")); }
-    void ejectAll(bool, std::function<void(const QString&)> done) override {
+    void ejectAll(bool, std::function<void(const EjectAnswer&)> done) override {
         say(QStringLiteral("eject-all"));
-        done(QStringLiteral("No drives to eject."));
+        done({QStringLiteral("No drives to eject."), true});
     }
-    void ejectNamed(const QString& name, std::function<void(const std::optional<QString>&)> done) override {
+    void ejectNamed(const QString& name,
+                    std::function<void(const std::optional<EjectAnswer>&)> done) override {
         say(QStringLiteral("eject ") + name);
         done(std::nullopt);
     }

@@ -251,6 +251,38 @@ TEST(AppModelCheck, aScanThatFindsNobodyDropsOnlyAnInUseReport) {
     }
 }
 
+// Check Again after a refusal shows who holds the drive now, not who held it at the eject.
+TEST(AppModelCheck, aScanThatFindsOtherHoldersReplacesTheRefusalsHolders) {
+    Harness h;
+    h.holdOpen(20, stick);
+    const auto model = h.listed({stick});
+    DriveState state;
+    state.report = reportOf(stick, DriveVerdict::inUse({holderOf(10)}, {}));
+    model->setStates({{stick.id, state}});
+    model->check(stick);
+    h.workers->runAll();
+    EXPECT_FALSE(model->state(stick.id)->report.has_value());
+    const DriveDisplay shown = model->display(stick.id);
+    ASSERT_EQ(shown.which(), DriveDisplay::Case::inUse);
+    const QList<Holder>& holders = std::get<DriveDisplay::InUse>(shown.value).holders;
+    ASSERT_EQ(holders.size(), 1);
+    EXPECT_EQ(holders.first().pid, 20);
+}
+
+// A check that an eject overtook is older than the eject's report, which stays.
+TEST(AppModelCheck, anOvertakenCheckKeepsTheNewerRefusal) {
+    Harness h;
+    h.holdOpen(20, stick);
+    const auto model = h.listed({stick});
+    model->check(stick);
+    model->eject(stick, false, false);
+    h.workers->run(1); // the eject ends first and is refused
+    ASSERT_TRUE(model->state(stick.id)->report.has_value());
+    h.workers->runAll(); // then the check
+    ASSERT_TRUE(model->state(stick.id)->report.has_value());
+    EXPECT_EQ(model->state(stick.id)->report->verdict.which(), DriveVerdict::Case::inUse);
+}
+
 TEST(AppModelDisplay, theFirstRuleThatAppliesDecides) {
     const QList<Holder> scanned = {holderOf(10)};
     const ScanSummary summary{40, 2, false};

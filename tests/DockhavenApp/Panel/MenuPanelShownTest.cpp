@@ -89,6 +89,18 @@ TEST(MenuPanelShown, theNewestResultShowsWhileYoungerThanTenMinutesAndOnlyTheNew
     }
 }
 
+// A drive listed again is mounted: its earlier "safe to unplug" would stand beside a card that
+// says it is in use.
+TEST(MenuPanelShown, theNewestResultOfADriveThatIsListedAgainIsLeftOut) {
+    MenuPanelFacts f = facts(2, 1);
+    const DriveReport alpha = ejectedReport(QStringLiteral("Alpha"), 30);
+    f.recent = {alpha};
+    f.connected = {QStringLiteral("other")};
+    EXPECT_EQ(menuPanelShown(f).newestResult, QStringLiteral("Alpha ejected"));
+    f.connected.insert(alpha.id());
+    EXPECT_EQ(menuPanelShown(f).newestResult, std::nullopt);
+}
+
 TEST(MenuPanelShown, ejectAllIsAbsentWithoutDrivesAndReadsEjectingWhileItRuns) {
     struct Case {
         qsizetype drives;

@@ -15,17 +15,18 @@ public:
     bool live = true;
     bool listed = true;
     QStringList calls;
-    std::vector<std::function<void(const QString&)>> ejectAllDone;
-    std::vector<std::function<void(const std::optional<QString>&)>> ejectNamedDone;
+    std::vector<std::function<void(const EjectAnswer&)>> ejectAllDone;
+    std::vector<std::function<void(const std::optional<EjectAnswer>&)>> ejectNamedDone;
 
     bool isLive() const override { return live; }
     bool hasFirstListing() const override { return listed; }
     void refresh() override { calls.append(QStringLiteral("refresh")); }
-    void ejectAll(bool announce, std::function<void(const QString&)> done) override {
+    void ejectAll(bool announce, std::function<void(const EjectAnswer&)> done) override {
         calls.append(announce ? QStringLiteral("ejectAll announce") : QStringLiteral("ejectAll quiet"));
         ejectAllDone.push_back(std::move(done));
     }
-    void ejectNamed(const QString& name, std::function<void(const std::optional<QString>&)> done) override {
+    void ejectNamed(const QString& name,
+                    std::function<void(const std::optional<EjectAnswer>&)> done) override {
         calls.append(QStringLiteral("ejectNamed ") + name);
         ejectNamedDone.push_back(std::move(done));
     }

@@ -30,7 +30,7 @@ LaunchSteps recordingSteps(QStringList& log, bool onboarded, bool hasTray) {
     return steps;
 }
 
-TEST(LaunchSequenceTest, RunsInOrderAndOpensOnlyTheWindowsTheUserNeeds) {
+TEST(RunLaunchSequence, RunsInOrderAndOpensOnlyTheWindowsTheUserNeeds) {
     const QStringList common{QStringLiteral("start model"), QStringLiteral("services"), QStringLiteral("updater"),
                              QStringLiteral("status menu"), QStringLiteral("hot key")};
     struct Case {
@@ -52,7 +52,7 @@ TEST(LaunchSequenceTest, RunsInOrderAndOpensOnlyTheWindowsTheUserNeeds) {
     }
 }
 
-TEST(LaunchSequenceTest, MissingStepsAreSkipped) {
+TEST(RunLaunchSequence, MissingStepsAreSkipped) {
     QStringList log;
     LaunchSteps steps = recordingSteps(log, false, true);
     steps.refreshServices = {};

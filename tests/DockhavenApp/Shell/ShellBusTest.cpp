@@ -1,7 +1,7 @@
 #include "DockhavenApp/Shell/ShellBus.h"
+
 #include "DockhavenApp/Shell/ShellClient.h"
 #include "DockhavenApp/Shell/ShellRequests.h"
-
 #include "Platform/Defaults/Defaults.h"
 #include "tests/DockhavenApp/Shell/FakeShellActions.h"
 #include "tests/support/QtPrinters.h"
@@ -15,9 +15,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(ShellBusTest, ejectDriveAnswersTheSentenceOnceTheEjectEnds) {
     ASSERT_TRUE(pumpUntil([&] { return !m_actions.ejectNamedDone.empty(); }));
     EXPECT_EQ(m_actions.calls, QStringList{QStringLiteral("ejectNamed Photos")});
     EXPECT_FALSE(future.isFinished());
-    m_actions.ejectNamedDone[0](QStringLiteral("Photos ejected. It’s safe to unplug."));
+    m_actions.ejectNamedDone[0](EjectAnswer{QStringLiteral("Photos ejected. It’s safe to unplug."), true});
     ASSERT_TRUE(pumpUntil([&] { return future.isFinished(); }));
     EXPECT_EQ(future.result(), (Result{0, QStringLiteral("Photos ejected. It’s safe to unplug.\n"), QString()}));
 }
@@ -116,7 +117,7 @@ TEST_F(ShellBusTest, ejectAllDrivesListsAgainAndAnswersTheSummary) {
     m_clock.advance(ShellRequests::listingPause);
     ASSERT_EQ(m_actions.ejectAllDone.size(), 1u);
     EXPECT_EQ(m_actions.calls.last(), QStringLiteral("ejectAll quiet"));
-    m_actions.ejectAllDone[0](QStringLiteral("No drives to eject."));
+    m_actions.ejectAllDone[0](EjectAnswer{QStringLiteral("No drives to eject."), true});
     ASSERT_TRUE(pumpUntil([&] { return future.isFinished(); }));
     EXPECT_EQ(future.result(), (Result{0, QStringLiteral("No drives to eject.\n"), QString()}));
 }
@@ -125,15 +126,107 @@ TEST_F(ShellBusTest, whatsUsingAndLinks) {
     claim();
     EXPECT_EQ(runBeside(CommandLine::WhatsUsing{}),
               (Result{1, QString(), QStringLiteral("Choose a file or folder in the file manager first.\n")}));
-    EXPECT_EQ(runBeside(CommandLine::WhatsUsing{{QStringLiteral("/tmp/a\nb"), QStringLiteral("/tmp/--eject-all")}}), Result{});
+    const QString odd = m_folder.filePath(QStringLiteral("a\nb"));
+    const QString optionLike = m_folder.filePath(QStringLiteral("--eject-all"));
+    for (const QString& path : {odd, optionLike}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(runBeside(CommandLine::WhatsUsing{{odd, optionLike}}), Result{});
     EXPECT_EQ(m_actions.calls,
-              QStringList{QStringLiteral("lookUpFromFileManager file:///tmp/a%0Ab file:///tmp/--eject-all")});
+              QStringList{QStringLiteral("lookUpFromFileManager ") + QUrl::fromLocalFile(odd).toString() +
+                          u' ' + QUrl::fromLocalFile(optionLike).toString()});
 
     m_actions.calls.clear();
     EXPECT_EQ(runBeside(CommandLine::Start{{QStringLiteral("dockhaven://check?drive=Photos")}}), Result{});
     EXPECT_EQ(runBeside(CommandLine::Start{}), Result{});
     EXPECT_EQ(m_actions.calls, (QStringList{QStringLiteral("checkNamed Photos"), QStringLiteral("openWindow main"),
                                             QStringLiteral("reopen")}));
+}
+
+// The command's exit status says whether what was asked happened; the sentence printed is the
+// same either way.
+TEST_F(ShellBusTest, theCommandLineFailsWhenAnEjectIsRefusedOrADriveIsLeft) {
+    claim();
+    const QString inUse = QStringLiteral("Photos is in use by Editor. Quit it and try again.");
+    struct Case {
+        const char* name;
+        CommandLine::Command command;
+        EjectAnswer answer;
+        Result expected;
+    };
+    const std::vector<Case> cases{
+        {"a refused eject",
+         CommandLine::Eject{QStringLiteral("Photos")},
+         {inUse, false},
+         {1, inUse + u'\n', QString()}},
+        {"an eject",
+         CommandLine::Eject{QStringLiteral("Photos")},
+         {QStringLiteral("Photos ejected. It’s safe to unplug."), true},
+         {0, QStringLiteral("Photos ejected. It’s safe to unplug.\n"), QString()}},
+        {"an Eject All that left a drive",
+         CommandLine::EjectAll{},
+         {QStringLiteral("Ejected: 1 of 2. Photos is in use."), false},
+         {1, QStringLiteral("Ejected: 1 of 2. Photos is in use.\n"), QString()}},
+        {"an Eject All of every drive",
+         CommandLine::EjectAll{},
+         {QStringLiteral("Ejected: 2 of 2."), true},
+         {0, QStringLiteral("Ejected: 2 of 2.\n"), QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_actions.ejectAllDone.clear();
+        m_actions.ejectNamedDone.clear();
+        QFuture<Result> future = QtConcurrent::run(
+            [this, command = c.command] { return ShellClient::run(command, m_client, m_clientClock); });
+        if (std::holds_alternative<CommandLine::EjectAll>(c.command)) {
+            ASSERT_TRUE(pumpUntil([&] { return m_actions.calls.endsWith(QStringLiteral("refresh")); }));
+            m_clock.advance(ShellRequests::listingPause);
+            ASSERT_EQ(m_actions.ejectAllDone.size(), 1u);
+            m_actions.ejectAllDone[0](c.answer);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return !m_actions.ejectNamedDone.empty(); }));
+            m_actions.ejectNamedDone[0](c.answer);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return future.isFinished(); }));
+        EXPECT_EQ(future.result(), c.expected);
+    }
+
+    // Other programs still get the sentence alone, refused or not.
+    m_actions.ejectNamedDone.clear();
+    QDBusPendingCall pending =
+        m_client.asyncCall(QDBusMessage::createMethodCall(
+                               QLatin1String(ShellBus::serviceName), QLatin1String(ShellBus::objectPath),
+                               QLatin1String(ShellBus::actionsInterface), QStringLiteral("EjectDrive"))
+                           << QStringLiteral("Photos"));
+    ASSERT_TRUE(pumpUntil([&] { return !m_actions.ejectNamedDone.empty(); }));
+    m_actions.ejectNamedDone[0](EjectAnswer{inUse, false});
+    ASSERT_TRUE(pumpUntil([&] { return pending.isFinished(); }));
+    EXPECT_EQ(pending.reply().arguments(), QVariantList{inUse});
+}
+
+TEST_F(ShellBusTest, whatsUsingNamesPathsThatAreNotThereAndLooksUpTheRest) {
+    claim();
+    const QString present = m_folder.filePath(QStringLiteral("here.txt"));
+    {
+        QFile file(present);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString gone = m_folder.filePath(QStringLiteral("gone.txt"));
+    const QString dangling = m_folder.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(gone, dangling));
+
+    EXPECT_EQ(
+        runBeside(CommandLine::WhatsUsing{{gone}}),
+        (Result{1, QString(), QStringLiteral("No such file or folder: ") + gone + QStringLiteral(".\n")}));
+    EXPECT_TRUE(m_actions.calls.isEmpty()) << "nothing there, nothing looked up";
+
+    EXPECT_EQ(
+        runBeside(CommandLine::WhatsUsing{{present, gone, dangling}}),
+        (Result{1, QString(), QStringLiteral("No such file or folder: ") + gone + QStringLiteral(".\n")}));
+    EXPECT_EQ(m_actions.calls,
+              QStringList{QStringLiteral("lookUpFromFileManager ") + QUrl::fromLocalFile(present).toString() +
+                          u' ' + QUrl::fromLocalFile(dangling).toString()});
 }
 
 TEST_F(ShellBusTest, callsOfTheWrongShapeAreRefusedAndNothingIsDone) {
@@ -148,7 +241,13 @@ TEST_F(ShellBusTest, callsOfTheWrongShapeAreRefusedAndNothingIsDone) {
         {ShellBus::actionsInterface, "EjectDrive", {}, QDBusError::InvalidArgs},
         {ShellBus::actionsInterface, "EjectDrive", {42}, QDBusError::InvalidArgs},
         {ShellBus::actionsInterface, "EjectAllDrives", {QStringLiteral("force")}, QDBusError::InvalidArgs},
-        {ShellBus::linksInterface, "HandleURLs", {QStringLiteral("dockhaven://eject-all")}, QDBusError::InvalidArgs},
+        {ShellBus::commandLineInterface, "Eject", {}, QDBusError::InvalidArgs},
+        {ShellBus::commandLineInterface, "EjectAll", {QStringLiteral("force")}, QDBusError::InvalidArgs},
+        {ShellBus::commandLineInterface, "EjectDrive", {QStringLiteral("Photos")}, QDBusError::UnknownMethod},
+        {ShellBus::linksInterface,
+         "HandleURLs",
+         {QStringLiteral("dockhaven://eject-all")},
+         QDBusError::InvalidArgs},
         {ShellBus::filesInterface, "WhatsUsing", {}, QDBusError::InvalidArgs},
         {ShellBus::actionsInterface, "ForceEject", {QStringLiteral("Photos")}, QDBusError::UnknownMethod},
         {ShellBus::linksInterface, "EjectDrive", {QStringLiteral("Photos")}, QDBusError::UnknownMethod},
@@ -188,7 +287,7 @@ TEST_F(ShellBusTest, aCallerThatLeavesBeforeTheAnswerIsHarmless) {
         ASSERT_TRUE(pumpUntil([&] { return !m_actions.ejectNamedDone.empty(); }));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("shell-leaver"));
-    m_actions.ejectNamedDone[0](QStringLiteral("Photos ejected. It’s safe to unplug."));
+    m_actions.ejectNamedDone[0](EjectAnswer{QStringLiteral("Photos ejected. It’s safe to unplug."), true});
     QCoreApplication::processEvents();
     // The instance still serves others.
     EXPECT_EQ(runBeside(CommandLine::Start{{QStringLiteral("dockhaven://open")}}), Result{});

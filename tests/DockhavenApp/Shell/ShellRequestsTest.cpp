@@ -33,7 +33,7 @@ TEST_F(ShellRequestsTest, eachLinkIsCarriedOutInOrderAndEjectsDoNotWaitForOneAno
     EXPECT_EQ(actions.calls, (QStringList{QStringLiteral("ejectNamed Photos"), QStringLiteral("ejectNamed Music"),
                                           QStringLiteral("ejectAll announce"), QStringLiteral("openWindow main")}));
     // The eject by name shows its own result; only a name that matched nothing gets the toast.
-    actions.ejectNamedDone[0](QStringLiteral("Photos ejected. It’s safe to unplug."));
+    actions.ejectNamedDone[0](EjectAnswer{QStringLiteral("Photos ejected. It’s safe to unplug."), true});
     actions.ejectNamedDone[1](std::nullopt);
     EXPECT_EQ(toast.texts, QStringList{QStringLiteral("No drive named Music is connected.")});
 }
@@ -79,7 +79,7 @@ TEST_F(ShellRequestsTest, requestsBeforeTheFirstListingAreHeldAndCarriedOutRight
                                           QStringLiteral("openWindow main")}));
     EXPECT_EQ(requests.heldCount(), 0);
     EXPECT_EQ(clock.pendingAlarms(), 0);
-    actions.ejectNamedDone[1](QStringLiteral("Music ejected. It’s safe to unplug."));
+    actions.ejectNamedDone[1](EjectAnswer{QStringLiteral("Music ejected. It’s safe to unplug."), true});
     EXPECT_EQ(answer, (Answer{true, QStringLiteral("Music ejected. It’s safe to unplug.")}));
 
     // Later requests go straight through.
@@ -114,7 +114,7 @@ TEST_F(ShellRequestsTest, ejectAllDrivesListsAgainPausesThenEjectsQuietlyAndAnsw
     clock.advance(0.01);
     EXPECT_EQ(actions.calls, (QStringList{QStringLiteral("refresh"), QStringLiteral("ejectAll quiet")}));
     EXPECT_FALSE(answer);
-    actions.ejectAllDone[0](QStringLiteral("No drives to eject."));
+    actions.ejectAllDone[0](EjectAnswer{QStringLiteral("No drives to eject."), true});
     EXPECT_EQ(answer, (Answer{true, QStringLiteral("No drives to eject.")}));
     EXPECT_TRUE(toast.texts.isEmpty());
 }
@@ -123,7 +123,7 @@ TEST_F(ShellRequestsTest, ejectDriveWithoutAMatchAnswersTheNameAsTyped) {
     std::optional<Answer> answer;
     requests.ejectDrive(QStringLiteral("  pHoToS %@ "), [&](const Answer& a) { answer = a; });
     actions.ejectNamedDone[0](std::nullopt);
-    EXPECT_EQ(answer, (Answer{false, QStringLiteral("No drive named   pHoToS %@  is connected.")}));
+    EXPECT_EQ(answer, (Answer{false, QStringLiteral("No drive named   pHoToS %@  is connected."), false}));
     // The error is the caller's to show; the toast is the link's.
     EXPECT_TRUE(toast.texts.isEmpty());
 }
@@ -131,7 +131,8 @@ TEST_F(ShellRequestsTest, ejectDriveWithoutAMatchAnswersTheNameAsTyped) {
 TEST_F(ShellRequestsTest, whatsUsingTakesTheAbsolutePathsOrAnswersTheError) {
     std::optional<Answer> answer;
     requests.whatsUsing({QStringLiteral("relative"), QString()}, [&](const Answer& a) { answer = a; });
-    EXPECT_EQ(answer, (Answer{false, QStringLiteral("Choose a file or folder in the file manager first.")}));
+    EXPECT_EQ(answer,
+              (Answer{false, QStringLiteral("Choose a file or folder in the file manager first."), false}));
     // Shown too: a file manager that ran the command shows nothing of its error.
     EXPECT_EQ(toast.texts, QStringList{QStringLiteral("Choose a file or folder in the file manager first.")});
     EXPECT_TRUE(actions.calls.isEmpty());

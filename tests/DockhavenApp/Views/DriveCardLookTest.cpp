@@ -230,11 +230,22 @@ TEST(DriveCardLook, GivesTheBackupPercentRoundedHalfAway) {
               (CardLine{QStringLiteral("Wait for the backup to finish, or stop it."), true, true}));
 }
 
+// The note stands under whatever the card shows, word for word; a drive without one has none.
 TEST(DriveCardLook, KeepsTheNote) {
-    DriveState state;
-    state.note = QStringLiteral("<i>Backup</i> stopped & done");
-    const DriveCardLook s = driveCardLook(drive(QStringLiteral("S")), DriveDisplay::ready(), state, true, me, everyApp);
-    EXPECT_EQ(s.note, state.note);
+    const QList<DriveDisplay> displays{
+        DriveDisplay::ready(), DriveDisplay::inUse(programs(2), {}), DriveDisplay::failed(-1, std::nullopt),
+        DriveDisplay::busy(Busy::ejecting), DriveDisplay::backup({true, std::nullopt, 0.5, {}})};
+    DriveState noted;
+    noted.note = QStringLiteral("<i>Backup</i> stopped & done");
+    for (const DriveDisplay& display : displays) {
+        SCOPED_TRACE(toString(display.which()).toStdString());
+        EXPECT_EQ(driveCardLook(drive(QStringLiteral("S")), display, noted, true, me, everyApp).note,
+                  std::optional<QString>(QStringLiteral("<i>Backup</i> stopped & done")));
+        EXPECT_EQ(driveCardLook(drive(QStringLiteral("S")), display, DriveState{}, true, me, everyApp).note,
+                  std::nullopt);
+        EXPECT_EQ(driveCardLook(drive(QStringLiteral("S")), display, std::nullopt, true, me, everyApp).note,
+                  std::nullopt);
+    }
 }
 
 TEST(DriveCardLook, SpeaksSpanish) {

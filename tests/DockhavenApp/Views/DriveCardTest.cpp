@@ -279,6 +279,40 @@ TEST(DriveCard, BackupControlsWaitStopAndStopWaiting) {
     EXPECT_NE(rig.model->display(stick.id).which(), DriveDisplay::Case::busy);
 }
 
+// Stop Backup… confirmed: the card says what the backup tool answered, in its own row, until
+// the next eject.
+TEST(DriveCard, ShowsTheNoteOfAStoppedBackupUntilTheNextEject) {
+    CardRig rig;
+    rig.h.backup = backupTo({stick.volumes.first().mountPath});
+    rig.model->eject(stick, false, false);
+    rig.h.workers->runAll();
+    DriveCard card(rig.services(), stick, false);
+    card.show();
+    const auto note = [&card]() -> QString {
+        for (QLabel* label : card.findChildren<QLabel*>(QStringLiteral("note"))) {
+            if (label->isVisibleTo(&card)) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_EQ(note(), QString());
+
+    rig.alerts->answer = {1, {}};
+    QTest::mouseClick(control(card, QStringLiteral("Stop Backup…")), Qt::LeftButton);
+    settle();
+    rig.h.workers->runAll();
+    settle();
+    EXPECT_EQ(rig.h.stopRequests, 1);
+    EXPECT_EQ(note(), QStringLiteral("Time Machine is stopping the backup. Try ejecting again in a moment."));
+
+    rig.h.backup.reset();
+    rig.model->eject(stick, false, false);
+    settle();
+    EXPECT_EQ(note(), QString());
+}
+
 TEST(DriveCard, ShowsOutsideTextPlainlyAndManyOfThem) {
     // A preview model: assigned directly.
     Harness h;

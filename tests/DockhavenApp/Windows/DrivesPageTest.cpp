@@ -17,6 +17,8 @@ using ModelHarness::image;
 using ModelHarness::stick;
 
 const QDateTime when = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+// A drive that was ejected and is not connected any more.
+const Drive gone = ModelHarness::drive(QStringLiteral("Gone"), QStringLiteral("sdg"), 0x861);
 
 DriveReport report(const Drive& drive, DriveVerdict verdict) { return DriveReport{drive, verdict, when, false}; }
 
@@ -71,8 +73,9 @@ TEST(DrivesPageShown, everyDisplayFallsIntoExactlyOneList) {
 TEST(DrivesPageShown, tilesSectionsAndRowsInDriveOrderInEnglishAndSpanish) {
     DrivesPageFacts f = facts({stick, card, image}, {{card.id, DriveDisplay::inUse({holder(5)}, {})},
                                                      {image.id, DriveDisplay::busy(Busy::checking)}});
-    f.allResults = {report(stick, DriveVerdict::ejected()), report(card, DriveVerdict::failed(-1, std::nullopt))};
-    f.recent = {report(stick, DriveVerdict::ejected())};
+    f.allResults = {report(gone, DriveVerdict::ejected()),
+                    report(card, DriveVerdict::failed(-1, std::nullopt))};
+    f.recent = {report(gone, DriveVerdict::ejected())};
     const DrivesPageShown shown = drivesPageShown(f);
     QList<std::int64_t> values;
     QStringList labels;
@@ -96,7 +99,7 @@ TEST(DrivesPageShown, tilesSectionsAndRowsInDriveOrderInEnglishAndSpanish) {
     EXPECT_EQ(shown.lastEjectAllRows[1].symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(shown.lastEjectAllRows[1].tint, PageTint::orange);
     EXPECT_EQ(shown.ejected.symbol, QStringLiteral("eject.circle.fill"));
-    EXPECT_EQ(shown.ejectedRows[0].sentence, stick.displayName() + QStringLiteral(" done"));
+    EXPECT_EQ(shown.ejectedRows[0].sentence, gone.displayName() + QStringLiteral(" done"));
 
     SpanishWords spanish;
     const DrivesPageShown translated = drivesPageShown(f);
@@ -119,6 +122,27 @@ TEST(DrivesPageShown, noDriveGivesZeroTilesAndTheEmptyStateWhileResultsStay) {
     EXPECT_TRUE(shown.needsDrives.isEmpty());
     EXPECT_EQ(shown.ejectedRows.size(), 2);
     EXPECT_EQ(shown.ejectedRows[1].symbol, QStringLiteral("checkmark.circle.fill"));
+}
+
+// A drive that is connected again is mounted: no row says it is safe to unplug. Its refusals
+// stay, and so does the count of the session's ejects.
+TEST(DrivesPageShown, aDriveThatIsConnectedAgainHasNoEjectedRow) {
+    DrivesPageFacts f = facts({stick, card}, {});
+    f.allResults = {report(stick, DriveVerdict::ejected()),
+                    report(card, DriveVerdict::failed(-1, std::nullopt)),
+                    report(gone, DriveVerdict::unmountedOnly())};
+    f.recent = {report(stick, DriveVerdict::ejected()), report(gone, DriveVerdict::unmountedOnly())};
+    const DrivesPageShown shown = drivesPageShown(f);
+    QStringList lastRun;
+    for (const ResultRowShown& row : shown.lastEjectAllRows) {
+        lastRun.append(row.sentence);
+    }
+    EXPECT_EQ(lastRun, (QStringList{QStringLiteral("Card done"), QStringLiteral("Gone done")}));
+    EXPECT_EQ(shown.lastEjectAll.count, 2);
+    ASSERT_EQ(shown.ejectedRows.size(), 1);
+    EXPECT_EQ(shown.ejectedRows[0].sentence, QStringLiteral("Gone done"));
+    EXPECT_EQ(shown.ejected.count, 1);
+    EXPECT_EQ(shown.tiles[3].value, 2) << "both were ejected this session";
 }
 
 TEST(ResultRowShown, theTimeOfDayJoinsTheSentenceInOneElement) {
@@ -159,7 +183,7 @@ TEST(DrivesPage, showsTheSectionsOverTheModelAndMovesADriveWhenItsDisplayChanges
     model->setStates(states);
     ASSERT_EQ(model->display(card.id).which(), DriveDisplay::Case::inUse);
     EXPECT_EQ(headings(), (QStringList{QStringLiteral("Needs you, 1"), QStringLiteral("Ready to eject, 1")}));
-    model->setRecent({report(stick, DriveVerdict::ejected())});
+    model->setRecent({report(gone, DriveVerdict::ejected())});
     EXPECT_EQ(headings().last(), QStringLiteral("Ejected, 1"));
     int rows = 0;
     for (ResultRow* row : page.findChildren<ResultRow*>()) {

@@ -4,6 +4,8 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +118,32 @@ TEST(SettingsWindow, tabsAreKeptAndTogglesReachTheModel) {
     window.launchAtLoginBox()->click();
     EXPECT_FALSE(window.launchAtLoginBox()->isChecked());
     EXPECT_FALSE(model->launchAtLogin());
+}
+
+// A screen reader toggles a box through its accessible action, which changes the box without a
+// click: the setting must follow all the same.
+TEST(SettingsWindow, theScreenReadersToggleReachesTheModel) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    SettingsWindow window(*model, harness.defaults.get(), placeholder());
+    const auto toggle = [](QCheckBox* box) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(accessible && accessible->actionInterface());
+        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(window.diskImagesBox());
+    EXPECT_TRUE(model->showDiskImages());
+    EXPECT_EQ(harness.defaults->boolValue(QStringLiteral("showDiskImages")), std::optional<bool>(true));
+    toggle(window.networkSharesBox());
+    EXPECT_TRUE(model->showNetworkShares());
+    const bool hotkey = model->hotkeyEnabled();
+    toggle(window.hotkeyBox());
+    EXPECT_EQ(model->hotkeyEnabled(), !hotkey);
+    toggle(window.launchAtLoginBox());
+    EXPECT_TRUE(harness.loginItem->enabled);
+    EXPECT_TRUE(window.launchAtLoginBox()->isChecked());
 }
 
 TEST(SettingsWindow, copyPutsOnlyTheLinkOnTheClipboard) {

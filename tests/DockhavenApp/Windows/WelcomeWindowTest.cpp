@@ -5,12 +5,13 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingWindowOpener.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTest>
 #include <QSignalSpy>
-
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(WelcomeWindow, lookOfItsPoints) {
@@ -87,4 +88,16 @@ TEST(WelcomeWindow, theToggleFollowsTheSystem) {
     WelcomeWindow window(*model, nullptr);
     window.launchAtLoginBox()->click();
     EXPECT_FALSE(window.launchAtLoginBox()->isChecked());
+}
+
+// The screen reader's toggle of the box (no click) sets launch at login as a click does.
+TEST(WelcomeWindow, theScreenReadersToggleReachesTheLoginItem) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    WelcomeWindow window(*model, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.launchAtLoginBox());
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(harness.loginItem->enabled);
+    EXPECT_TRUE(model->launchAtLogin());
 }

@@ -11,7 +11,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,14 +18,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
+#include <QUrl>
 #include <csignal>
+#include <gtest/gtest.h>
 
 // The real dockhaven program on a virtual X desktop with an XEmbed tray, driven by clicks and
 // read over AT-SPI the way a screen reader reads it.
@@ -87,12 +86,42 @@ sys.exit(1)
 )";
 
 // Presses (the first action of) the element of the app named argv[1] whose name is argv[2], as a
-// screen reader's user would; prints "pressed" or what went wrong.
+// screen reader's user would; prints "pressed" or what went wrong. With argv[3], only inside a
+// showing window of that role ("dialog"), or with "in:NAME" inside the element whose name begins
+// with NAME. With argv[4] "extents", presses nothing and prints the element's rectangle on the
+// screen and its window's ("x y width height" twice), for a pointer's click.
 constexpr const char* pressScript = R"(
 import sys
 import pyatspi
 
 app_name, wanted = sys.argv[1], sys.argv[2]
+role = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
+# "in:NAME" looks only inside the element whose name begins with NAME (a drive's card).
+within = role[3:] if role is not None and role.startswith("in:") else None
+if within is not None:
+    role = None
+
+# Only showing windows: a closed panel keeps its elements.
+def windows(app):
+    for window in app:
+        if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        if role is not None and window.getRoleName() != role:
+            continue
+        yield window
+
+def container(node, depth=0):
+    if depth > 40:
+        return None
+    for child in node:
+        if child is None:
+            continue
+        if (child.name or "").startswith(within) and child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+        inner = container(child, depth + 1)
+        if inner is not None:
+            return inner
+    return None
 
 def find(node, depth=0):
     if depth > 40:
@@ -109,11 +138,28 @@ def find(node, depth=0):
 
 for app in pyatspi.Registry.getDesktop(0):
     if app is not None and app.name == app_name:
-        element = find(app)
+        element = None
+        for window in windows(app):
+            if within is not None:
+                window = container(window)
+                if window is None:
+                    continue
+            if window.name == wanted:
+                element = window
+            else:
+                element = find(window)
+            if element is not None:
+                break
         if element is None:
             break
-        element.queryAction().doAction(0)
-        print("pressed", flush=True)
+        if len(sys.argv) > 4 and sys.argv[4] == "extents":
+            box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            frame = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print("%d %d %d %d %d %d %d %d" % (box.x, box.y, box.width, box.height,
+                                               frame.x, frame.y, frame.width, frame.height), flush=True)
+        else:
+            element.queryAction().doAction(0)
+            print("pressed", flush=True)
         sys.exit(0)
 print("no element named " + wanted, flush=True)
 sys.exit(1)
@@ -282,7 +328,7 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         Platform::Defaults defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"));
         // A user who has been welcomed: the program opens no window at start.
-        defaults.setValue(QStringLiteral("onboarded"), true);
+        defaults.setValue(QStringLiteral("onboarded"), welcomed);
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
 
@@ -367,18 +413,25 @@ protected:
         return {finder.exitStatus() == QProcess::NormalExit && finder.exitCode() == 0, output};
     }
 
-    QString press(const QString& element) {
+    // `scope` limits the search to showing windows of that role ("dialog"), or with "in:NAME" to
+    // the element whose name begins with NAME.
+    QString press(const QString& element, const QString& scope = QString()) {
+        QProcess presser;
+        presser.setProcessEnvironment(desktop->environment());
+        presser.start(QStringLiteral("/usr/bin/python3"),
+                      {pressScriptFile(), QStringLiteral("Dockhaven"), element, scope});
+        presser.waitForFinished(20000);
+        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    }
+
+    QString pressScriptFile() {
         QFile script(folder.filePath(QStringLiteral("press.py")));
         if (!script.exists()) {
             script.open(QIODevice::WriteOnly);
             script.write(pressScript);
             script.close();
         }
-        QProcess presser;
-        presser.setProcessEnvironment(desktop->environment());
-        presser.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"), element});
-        presser.waitForFinished(20000);
-        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+        return script.fileName();
     }
 
     // The AT-SPI extents of the named elements of a showing window of the app (see
@@ -422,6 +475,108 @@ protected:
         }
         desktop.reset();
     }
+
+    // Clicks the middle of the element with the pointer, as a user does, after scrolling it into
+    // its window's view with the wheel; false when it is not found.
+    bool clickOn(const QString& element) {
+        QStringList box;
+        for (int scroll = 0; scroll < 12; ++scroll) {
+            QProcess finder;
+            finder.setProcessEnvironment(desktop->environment());
+            finder.start(QStringLiteral("/usr/bin/python3"), {pressScriptFile(), QStringLiteral("Dockhaven"),
+                                                              element, QString(), QStringLiteral("extents")});
+            finder.waitForFinished(20000);
+            box = QString::fromUtf8(finder.readAllStandardOutput()).trimmed().split(u' ');
+            if (box.size() != 8) {
+                lastSeen = box.join(u' ');
+                return false;
+            }
+            const int bottom = box[1].toInt() + box[3].toInt();
+            if (box[3].toInt() > 0 && bottom <= box[5].toInt() + box[7].toInt() - 10) {
+                break;
+            }
+            run(environment, QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(box[4].toInt() + box[6].toInt() / 2),
+                 QString::number(box[5].toInt() + box[7].toInt() / 2), QStringLiteral("click"),
+                 QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
+            QThread::msleep(300);
+        }
+        // Without --sync, which waits for the pointer to move, forever when it is there already.
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(box[0].toInt() + box[2].toInt() / 2),
+             QString::number(box[1].toInt() + box[3].toInt() / 2), QStringLiteral("sleep"),
+             QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+        return true;
+    }
+
+    // Opens the tray icon's panel, unless it is open already (a click would close it). A panel
+    // that just closed may still read as showing for a moment, so the state is let settle, and
+    // the click is made again when the panel did not come.
+    void openPanel(const QString& icon) {
+        QThread::msleep(800);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (findOverAccessibility(QStringLiteral("Check the drives again"), attempt == 0 ? 1 : 5).first) {
+                return;
+            }
+            // Without --sync: it waits for the pointer to move, forever when it is there already.
+            run(environment, QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+                 QStringLiteral("4"), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        }
+    }
+
+    // The test app with one window, started as its launcher entry would start it, holding the
+    // file open; its name is the entry's.
+    std::unique_ptr<QProcess> startTestWindow(const QString& heldFile) {
+        const QString entry = environment.value(QStringLiteral("XDG_DATA_HOME")) +
+                              QStringLiteral("/applications/org.dockhaven.NotesEditor.desktop");
+        QDir().mkpath(QFileInfo(entry).absolutePath());
+        QFile file(entry);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=" + testAppName.toUtf8() +
+                   "\nExec=" + QFile::encodeName(VirtualDesktop::testWindowProgram()) + "\n");
+        file.close();
+        auto window = std::make_unique<QProcess>();
+        QProcessEnvironment launched = environment;
+        launched.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entry);
+        window->setProcessEnvironment(launched);
+        // The launcher names the entry and the process it started.
+        window->start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral(
+                           "export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; exec \"$0\" --title Notes --hold \"$1\" "
+                           "--exit-after 240"),
+                       VirtualDesktop::testWindowProgram(), heldFile});
+        EXPECT_TRUE(window->waitForStarted(10000));
+        const qint64 pid = window->processId();
+        EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+            return !windowIds(run(environment, QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(pid)}))
+                        .isEmpty();
+        })) << "the test window never showed";
+        // Away from the tray, which a raised window would cover.
+        for (const QString& id : windowsOf(pid)) {
+            run(environment, QStringLiteral("xdotool"),
+                {QStringLiteral("windowmove"), id, QStringLiteral("500"), QStringLiteral("400")});
+        }
+        return window;
+    }
+
+    // The id of the window that has the focus.
+    QString activeWindow() {
+        const QStringList ids =
+            windowIds(run(environment, QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}));
+        return ids.value(0);
+    }
+    QStringList windowsOf(qint64 pid) {
+        return windowIds(run(environment, QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(pid)}));
+    }
+
+    const QString testAppName = QStringLiteral("Notes Editor");
 
     // A fresh mounted loop drive of that label (the fixture adds a tag of its own to it).
     std::unique_ptr<LoopDrive> freshDrive(const QString& label) {
@@ -488,6 +643,8 @@ protected:
     bool trayAtStart = true;
     // Whether the program is told which Qt platform to use, as the desktop's programs are.
     bool platformChosen = true;
+    // Whether the user has been welcomed before the program starts.
+    bool welcomed = true;
     // Whether the test reads what the program writes to its standard error.
     bool keepErrors = false;
     std::unique_ptr<VirtualDesktop> desktop;
@@ -823,6 +980,319 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroug
     EXPECT_NE(started, 0u) << "no instance runs after the command";
 }
 
+// The file manager of the desktop, as far as Dockhaven reaches it: the items it is asked to show.
+class FakeFileManager final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+    void ShowFolders(const QStringList& uris, const QString&) { shown += uris; }
+};
+
+// The card of a drive that an app holds: Show brings the app forward, the glass shows its file
+// in the file manager, and Quit and Eject asks first: cancelled, the app and the drive stay;
+// confirmed, the app is asked to quit, its window closes and the drive is ejected.
+TEST_F(DockhavenProgramSystemTest, TheCardOfADriveAnAppHoldsShowsItRevealsItsFileAndQuitsItAfterAsking) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Work"));
+    ASSERT_TRUE(drive);
+    const QString file = drive->mountPath() + QStringLiteral("/notes.txt");
+    {
+        QFile notes(file);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("draft\n");
+    }
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    FakeFileManager fileManager;
+    QDBusConnection bus = desktop->sessionBus();
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                   QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    const std::unique_ptr<QProcess> editor = startTestWindow(file);
+    ASSERT_EQ(editor->state(), QProcess::Running);
+    const QString label = drive->labels().value(0);
+    const QString mountPath = drive->mountPath();
+    // The drive's card in the panel; the panel shows every drive of the machine.
+    const QString card = label + QStringLiteral(", In use");
+
+    openPanel(*icon);
+    {
+        const auto [found, seen] =
+            findOverAccessibility(label + QStringLiteral(", In use|Quit and Eject|Show ") + testAppName, 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+
+    // Show: the app's window comes to the front.
+    EXPECT_EQ(press(QStringLiteral("Show ") + testAppName), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        return windowsOf(editor->processId()).contains(activeWindow());
+    })) << "the active window is "
+        << activeWindow().toStdString();
+
+    // Quit and Eject in the panel, cancelled: nothing happens to the app or the drive.
+    const QString question =
+        QStringLiteral("Quit what’s using ") + label + QStringLiteral(", then eject it?");
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(card + QStringLiteral("|Quit and Eject"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Quit and Eject"), QStringLiteral("in:") + card),
+              QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_FALSE(editor->waitForFinished(3000)) << "the app was asked to quit";
+    EXPECT_TRUE(mounted(mountPath));
+
+    // The glass of the full card, on the Drives page that a check link opens: the file manager
+    // is asked to show the held file.
+    const Outcome link = runAgain(
+        {QStringLiteral("dockhaven://check?drive=") + QString::fromLatin1(QUrl::toPercentEncoding(label))});
+    ASSERT_TRUE(link.finished);
+    const QString glass =
+        QStringLiteral("Show the file ") + testAppName + QStringLiteral(" is using in the file manager");
+    {
+        const auto [found, seen] = findOverAccessibility(glass, 20);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(press(glass), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !fileManager.shown.isEmpty(); }))
+        << "the file manager was not asked";
+    EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+
+    // Quit and Eject on the Drives page, confirmed: the app's window closes (the app quits) and
+    // the drive is ejected.
+    EXPECT_EQ(press(QStringLiteral("Quit and Eject"), QStringLiteral("in:") + card),
+              QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Quit and Eject"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(editor->waitForFinished(30000)) << "the app is still running";
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(60)))
+        << "the drive is still mounted";
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// The More menu of a card: Force Eject… asks, and only a confirmed one unmounts a drive that a
+// program holds; Check Again looks at the drive anew.
+TEST_F(DockhavenProgramSystemTest, TheMoreMenuForceEjectsOnlyWhenConfirmedAndChecksAgain) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> forced = freshDrive(QStringLiteral("Forced"));
+    ASSERT_TRUE(forced);
+    const std::unique_ptr<LoopDrive> checked = freshDrive(QStringLiteral("Checked"));
+    ASSERT_TRUE(checked);
+    const std::unique_ptr<HoldingChild> holdsForced =
+        HoldingChild::reading(forced->mountPath() + QStringLiteral("/a.txt"), &error);
+    ASSERT_TRUE(holdsForced) << error.toStdString();
+    const std::unique_ptr<HoldingChild> holdsChecked =
+        HoldingChild::reading(checked->mountPath() + QStringLiteral("/b.txt"), &error);
+    ASSERT_TRUE(holdsChecked) << error.toStdString();
+
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    const QString forcedName = forced->labels().value(0);
+    const QString checkedName = checked->labels().value(0);
+    // Chooses an entry of a card's More menu the way a user does: a click opens it, the keys pick.
+    const auto choose = [&](const QString& name, int entry) {
+        const auto [found, seen] = findOverAccessibility(name + QStringLiteral(", In use"), 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+        ASSERT_TRUE(clickOn(QStringLiteral("More for ") + name)) << lastSeen.toStdString();
+        QThread::msleep(500);
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")};
+        for (int i = 0; i <= entry; ++i) {
+            keys.append(QStringLiteral("Down"));
+        }
+        keys.append(QStringLiteral("Return"));
+        run(environment, QStringLiteral("xdotool"), keys);
+    };
+    const QString question = QStringLiteral("Force eject ") + forcedName + QStringLiteral("?");
+
+    openPanel(*icon);
+    choose(forcedName, 0);
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    QThread::msleep(2000);
+    EXPECT_TRUE(mounted(forced->mountPath())) << "a cancelled force eject ejected";
+
+    openPanel(*icon);
+    choose(forcedName, 0);
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Force Eject"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(
+        VirtualDesktop::waitUntil([&] { return !mounted(forced->mountPath()); }, std::chrono::seconds(60)))
+        << "the forced drive is still mounted";
+    EXPECT_TRUE(mounted(checked->mountPath()));
+
+    // Once its holder has gone, Check Again on the Drives page finds the drive ready. (The panel
+    // checks its drives each time it opens, so it would need no Check Again.)
+    const Outcome open = runAgain({QStringLiteral("dockhaven://open")});
+    ASSERT_TRUE(open.finished);
+    ASSERT_TRUE(findOverAccessibility(checkedName + QStringLiteral(", In use"), 30).first);
+    holdsChecked->stop();
+    choose(checkedName, 1);
+    const auto [ready, seen] = findOverAccessibility(checkedName + QStringLiteral(", Ready"), 20);
+    EXPECT_TRUE(ready) << seen.toStdString();
+    EXPECT_TRUE(mounted(checked->mountPath())) << "Check Again ejected";
+}
+
+// What the command line answers is true of what happened: a refused eject fails, so does a path
+// that is not there or a lookup without a path; starting the program again opens its panel.
+TEST_F(DockhavenProgramSystemTest, TheCommandLineFailsWhenTheAskedThingDidNotHappen) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> held = freshDrive(QStringLiteral("Held"));
+    ASSERT_TRUE(held);
+    const std::unique_ptr<LoopDrive> free = freshDrive(QStringLiteral("Free"));
+    ASSERT_TRUE(free);
+    const std::unique_ptr<HoldingChild> holder =
+        HoldingChild::reading(held->mountPath() + QStringLiteral("/c.txt"), &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    if (!startInTheTray(true)) {
+        return;
+    }
+    const QString heldName = held->labels().value(0);
+
+    const Outcome refused = runAgain({QStringLiteral("eject"), heldName});
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.output.startsWith(heldName + QStringLiteral(" is in use by ")))
+        << refused.output.toStdString();
+    EXPECT_TRUE(mounted(held->mountPath()));
+
+    // (Eject All is left to the tests of the bus's answers: here it would reach every drive of
+    // the machine, other tests' too.)
+    const Outcome ejected = runAgain({QStringLiteral("eject"), free->labels().value(0)});
+    ASSERT_TRUE(ejected.finished);
+    EXPECT_EQ(ejected.exitCode, 0) << ejected.errors.toStdString();
+    EXPECT_FALSE(mounted(free->mountPath()));
+
+    const QString missing = folder.filePath(QStringLiteral("not-there.txt"));
+    const Outcome nothing = runAgain({QStringLiteral("whats-using"), missing});
+    ASSERT_TRUE(nothing.finished);
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.errors, QStringLiteral("No such file or folder: ") + missing + QStringLiteral("."));
+
+    const Outcome noPath = runAgain({QStringLiteral("whats-using")});
+    ASSERT_TRUE(noPath.finished);
+    EXPECT_EQ(noPath.exitCode, 1);
+    EXPECT_TRUE(noPath.errors.contains(QStringLiteral("Usage:"))) << noPath.errors.toStdString();
+
+    // Started again, it shows the one running: its panel, since there is a tray.
+    ASSERT_FALSE(findOverAccessibility(QStringLiteral("Check the drives again"), 1).first);
+    const Outcome again = runAgain({});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 0);
+    const auto [shown, seen] = findOverAccessibility(QStringLiteral("Check the drives again"), 20);
+    EXPECT_TRUE(shown) << seen.toStdString();
+}
+
+// A new user's welcome and the panel's windows: each control leaves its mark where the user
+// (or the next start) finds it.
+TEST_F(DockhavenProgramSystemTest, TheWelcomeAndTheSettingsChangeWhatTheySayAndThePanelOpensTheWindows) {
+    welcomed = false;
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const QString config = environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+    const auto stored = [&](const char* key) {
+        return Platform::Defaults(config + QStringLiteral("/com.qorvel72.dockhaven/defaults.conf"))
+            .boolValue(QString::fromLatin1(key));
+    };
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("Welcome to Dockhaven|Get Started"), 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    // Its launch-at-login box writes the desktop's autostart entry.
+    // (A QDir keeps the listing it read first.)
+    const auto autostart = [&] { return QDir(config + QStringLiteral("/autostart")).entryList(QDir::Files); };
+    EXPECT_TRUE(autostart().isEmpty());
+    EXPECT_EQ(press(QStringLiteral("Open Dockhaven when you log in")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !autostart().isEmpty(); })) << "no autostart entry";
+    // Get Started: the user is welcomed, so the next start shows no welcome.
+    EXPECT_EQ(press(QStringLiteral("Get Started")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return stored("onboarded") == std::optional<bool>(true); }));
+
+    // The panel's Settings… opens the settings, whose disk-image box changes the stored default.
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Settings…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Settings…")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("Show disk images (.iso, .img)"), 20);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(stored("showDiskImages"), std::optional<bool>(false));
+    EXPECT_EQ(press(QStringLiteral("Show disk images (.iso, .img)")), QStringLiteral("pressed"));
+    EXPECT_TRUE(
+        VirtualDesktop::waitUntil([&] { return stored("showDiskImages") == std::optional<bool>(true); }));
+
+    // Open Dockhaven opens the main window with its pages.
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Open Dockhaven"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Open Dockhaven")), QStringLiteral("pressed"));
+    const auto [main, seen] = findOverAccessibility(QStringLiteral("Drives|Files|Rules|History"), 20);
+    EXPECT_TRUE(main) << seen.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// The status item's menu (a right click on the icon): its first entry opens the main window; its
+// last, Quit (Up from nothing chosen), ends the program, which then gives its bus name back.
+TEST_F(DockhavenProgramSystemTest, TheStatusMenuOpensTheMainWindowAndQuits) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const auto choose = [&](const QString& key) {
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), *icon, QStringLiteral("4"),
+             QStringLiteral("4"), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+             QStringLiteral("3")});
+        QThread::msleep(800);
+        run(environment, QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), key,
+             QStringLiteral("Return")});
+    };
+    // Its first entry, Open Dockhaven: the main window with its pages.
+    choose(QStringLiteral("Down"));
+    const auto [main, seen] = findOverAccessibility(QStringLiteral("Drives|Files|Rules|History"), 20);
+    EXPECT_TRUE(main) << seen.toStdString();
+    choose(QStringLiteral("Up"));
+    ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(busNameOwner(), 0u);
+}
+
+// The panel's own More menu: its last entry, Quit, ends the program.
+TEST_F(DockhavenProgramSystemTest, ThePanelsMoreMenuQuits) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Check the drives again"), 20).first);
+    ASSERT_TRUE(clickOn(QStringLiteral("More"))) << lastSeen.toStdString();
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("Up"),
+         QStringLiteral("Return")});
+    ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 } // namespace
 
 QRect rectOf(const QJsonValue& value) {
@@ -894,3 +1364,4 @@ TEST_F(DockhavenProgramSystemTest, ThePanelShowsEachHeldCardWithItsButtonsOnScre
         }
     }
 }
+#include "DockhavenProgramSystemSerialTest.moc"
