@@ -32,8 +32,8 @@
         <translation>Qué está usando un archivo o una carpeta</translation>
     </message>
     <message>
-        <source>When a file won’t move, rename or leave the Trash because it is in use, open the Files page and drop it there (or choose it); Dockhaven lists every app and program of yours that has it open, works in it or runs from it, grouped by app, with the files each holds; folders are checked with everything inside them. Quit asks one app to quit, the same as closing its windows; command-line programs are stopped only after you confirm. In the file manager: right-click, then What’s Using This?; where it is missing, your file manager does not show the action Dockhaven installs, and the Files page does the same. The link form is dockhaven://whats-using?path=/path/to/file.</source>
-        <translation>Cuando un archivo no se deja mover, renombrar ni sacar de la Papelera porque está en uso, abre la página Archivos y suéltalo allí (o elígelo); Dockhaven muestra cada app y programa tuyo que lo tiene abierto, trabaja en él o se ejecuta desde él, agrupados por app, con los archivos que retiene cada uno; las carpetas se revisan con todo lo que contienen. Salir pide a una app que salga, igual que al cerrar sus ventanas; los programas de línea de órdenes solo se detienen después de que lo confirmes. En el gestor de archivos: clic derecho y luego ¿Qué lo está usando?; donde no aparece, tu gestor de archivos no muestra la acción que instala Dockhaven, y la página Archivos hace lo mismo. La forma de enlace es dockhaven://whats-using?path=/ruta/al/archivo.</translation>
+        <source>When a file won’t move, rename or leave the Trash because it is in use, open the Files page and drop it there (or choose it); Dockhaven lists every app and program of yours that has it open, works in it or runs from it, grouped by app, with the files each holds; folders are checked with everything inside them. Quit asks one app to quit, the same as closing its windows; command-line programs are stopped only after you confirm.</source>
+        <translation>Cuando un archivo no se deja mover, renombrar ni sacar de la Papelera porque está en uso, abre la página Archivos y suéltalo allí (o elígelo); Dockhaven muestra cada app y programa tuyo que lo tiene abierto, trabaja en él o se ejecuta desde él, agrupados por app, con los archivos que retiene cada uno; las carpetas se revisan con todo lo que contienen. Salir pide a una app que salga, igual que al cerrar sus ventanas; los programas de línea de órdenes solo se detienen después de que lo confirmes.</translation>
     </message>
     <message>
         <source>Drive rules</source>
@@ -226,6 +226,10 @@
     <message>
         <source>%@, %@</source>
         <translation>%@, %@</translation>
+    </message>
+    <message>
+        <source>The link form is dockhaven://whats-using?path=/path/to/file.</source>
+        <translation>La forma de enlace es dockhaven://whats-using?path=/ruta/al/archivo.</translation>
     </message>
 </context>
 </TS>

@@ -196,8 +196,8 @@
         <translation>Salir de %@</translation>
     </message>
     <message>
-        <source>Ask it to quit, the same as choosing Quit (it can ask you to save).</source>
-        <translation>Pídele que salga, igual que al elegir Salir (puede preguntarte si quieres guardar).</translation>
+        <source>Ask it to quit, the same as closing its windows (it can ask you to save).</source>
+        <translation>Pídele que salga, igual que al cerrar sus ventanas (puede preguntarte si quieres guardar).</translation>
     </message>
     <message>
         <source>Stop %@…</source>
@@ -228,8 +228,8 @@
         <translation>¿Salir de %@?</translation>
     </message>
     <message>
-        <source>Dockhaven asks %@ to quit, the same as choosing Quit. If it has unsaved work it asks you first; nothing is force-quit.</source>
-        <translation>Dockhaven pide a %@ que salga, igual que al elegir Salir. Si tiene trabajo sin guardar, te lo pregunta antes; no se fuerza la salida de nada.</translation>
+        <source>Dockhaven asks %@ to quit, the same as closing its windows. If it has unsaved work it asks you first; nothing is force-quit.</source>
+        <translation>Dockhaven pide a %@ que salga, igual que al cerrar sus ventanas. Si tiene trabajo sin guardar, te lo pregunta antes; no se fuerza la salida de nada.</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -250,6 +250,18 @@
     <message>
         <source>Stop</source>
         <translation>Detener</translation>
+    </message>
+    <message>
+        <source>In Files: right-click it, then Scripts ▸ What’s Using This?</source>
+        <translation>En Archivos: haz clic derecho en él y luego Scripts ▸ ¿Qué lo está usando?</translation>
+    </message>
+    <message>
+        <source>Your file manager has no What’s Using This? action: drop the file or folder here.</source>
+        <translation>Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta aquí el archivo o la carpeta.</translation>
+    </message>
+    <message>
+        <source>Your file manager has no What’s Using This? action: drop the file or folder on the Files page.</source>
+        <translation>Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta el archivo o la carpeta en la página Archivos.</translation>
     </message>
 </context>
 </TS>

@@ -153,8 +153,8 @@ void AppShell::registerWindows() {
     m_opener->setFactory(QStringLiteral("settings"), [model, defaults](const QString&) -> QWidget* {
         return new SettingsWindow(*model, defaults.get());
     });
-    m_opener->setFactory(QStringLiteral("welcome"), [model, opener](const QString&) -> QWidget* {
-        return new WelcomeWindow(*model, opener.lock().get());
+    m_opener->setFactory(QStringLiteral("welcome"), [this, model, opener](const QString&) -> QWidget* {
+        return new WelcomeWindow(*model, opener.lock().get(), m_tray != nullptr);
     });
     m_opener->setFactory(QStringLiteral("help"), [desktop](const QString&) -> QWidget* {
         return new HelpView(*desktop);

@@ -2,6 +2,7 @@
 
 #include "DockhavenApp/Windows/PageParts.h"
 #include "DockhavenApp/Windows/PageServices.h"
+#include "Platform/Desktop/FileManager.h"
 
 #include <QList>
 #include <QString>
@@ -40,7 +41,8 @@ struct FilesPageContent {
 
 namespace FilesPageContents {
 
-FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted);
+FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted,
+                         Platform::FileManager fileManager);
 
 } // namespace FilesPageContents
 
@@ -73,6 +75,7 @@ private:
     AppModel& model_;
     PageServices services_;
     bool targeted_ = false;
+    Platform::FileManager fileManager_;
     FilesPageContent shown_;
     bool rendered_ = false;
 };
