@@ -423,11 +423,21 @@ TEST(DisplayWords, labelsOfActivitiesKindsAndHistoryOutcomes) {
 }
 
 TEST(DisplayWords, busyCasesConvertToTheirNames) {
-    for (const Busy busy : allBusyCases) {
-        EXPECT_EQ(busyFromString(toString(busy)), busy);
+    const std::pair<Busy, const char*> names[] = {
+        {Busy::checking, "checking"},
+        {Busy::ejecting, "ejecting"},
+        {Busy::quitting, "quitting"},
+        {Busy::waitingForBackup, "waitingForBackup"},
+        {Busy::stoppingBackup, "stoppingBackup"},
+    };
+    ASSERT_EQ(std::size(names), allBusyCases.size());
+    for (const auto& [busy, name] : names) {
+        EXPECT_EQ(toString(busy), QString::fromUtf8(name));
+        EXPECT_EQ(busyFromString(QString::fromUtf8(name)), busy) << name;
     }
-    EXPECT_EQ(toString(Busy::waitingForBackup), QStringLiteral("waitingForBackup"));
-    EXPECT_EQ(busyFromString(QStringLiteral("Checking")), std::nullopt);
+    for (const char* other : {"Checking", "waitingforbackup", "checking ", "", "busy"}) {
+        EXPECT_EQ(busyFromString(QString::fromUtf8(other)), std::nullopt) << other;
+    }
 }
 
 TEST(DisplayWords, sizeAndFreeAddUpTheVolumesAndCapTheSum) {
