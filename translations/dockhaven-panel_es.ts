@@ -64,8 +64,8 @@
         <translation>Expulsar todo, el atajo y la automatización</translation>
     </message>
     <message>
-        <source>Eject All ejects every drive, one after another, and lists the result for each. Press Ctrl+Alt+Super+E from any app. From a terminal or a script, use dockhaven eject-all or dockhaven eject NAME. Links: dockhaven://eject-all, dockhaven://eject?drive=Name, dockhaven://check?drive=Name.</source>
-        <translation>Expulsar todo expulsa todas las unidades, una tras otra, y muestra el resultado de cada una. Pulsa Ctrl+Alt+Super+E desde cualquier app. Desde una terminal o un script, usa dockhaven eject-all o dockhaven eject NOMBRE. Enlaces: dockhaven://eject-all, dockhaven://eject?drive=Nombre, dockhaven://check?drive=Nombre.</translation>
+        <source>Eject All ejects every drive, one after another, and lists the result for each. Where the desktop lets Dockhaven have it, Ctrl+Alt+Super+E does it from any app; elsewhere, Settings says so, and the command dockhaven eject-all can be given a key in your desktop’s keyboard settings. From a terminal or a script, use dockhaven eject-all or dockhaven eject NAME. Links: dockhaven://eject-all, dockhaven://eject?drive=Name, dockhaven://check?drive=Name.</source>
+        <translation>Expulsar todo expulsa todas las unidades, una tras otra, y muestra el resultado de cada una. Donde el escritorio se lo permite a Dockhaven, Ctrl+Alt+Super+E lo hace desde cualquier app; donde no, Ajustes lo indica, y puedes asignar una tecla al comando dockhaven eject-all en la configuración de teclado de tu escritorio. Desde una terminal o un script, usa dockhaven eject-all o dockhaven eject NOMBRE. Enlaces: dockhaven://eject-all, dockhaven://eject?drive=Nombre, dockhaven://check?drive=Nombre.</translation>
     </message>
     <message>
         <source>Disk images and network shares</source>

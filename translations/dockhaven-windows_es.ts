@@ -263,5 +263,13 @@
         <source>Your file manager has no What’s Using This? action: drop the file or folder on the Files page.</source>
         <translation>Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta el archivo o la carpeta en la página Archivos.</translation>
     </message>
+    <message>
+        <source>%@ can’t be used in this session: another program holds it, or the desktop doesn’t let apps take keys. To eject all from a key, add the command dockhaven eject-all as a shortcut in your desktop’s keyboard settings.</source>
+        <translation>%@ no se puede usar en esta sesión: otro programa la tiene, o el escritorio no deja que las apps tomen teclas. Para expulsarlo todo con una tecla, añade el comando dockhaven eject-all como atajo en la configuración de teclado de tu escritorio.</translation>
+    </message>
+    <message>
+        <source>Eject every drive</source>
+        <translation>Expulsar todas las unidades</translation>
+    </message>
 </context>
 </TS>

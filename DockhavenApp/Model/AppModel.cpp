@@ -288,6 +288,12 @@ void AppModel::setHotkeyEnabled(bool on) {
     }
 }
 
+void AppModel::setHotkeyWorks(bool works) {
+    if (assign(hotkeyWorks_, works)) {
+        emit hotkeyWorksChanged();
+    }
+}
+
 void AppModel::setOnboarded(bool on) {
     if (assign(onboarded_, on)) {
         emit onboardedChanged();

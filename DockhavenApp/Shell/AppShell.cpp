@@ -227,6 +227,12 @@ void AppShell::refreshServices() {
 
 void AppShell::setUpHotkey() {
     m_hotkey = std::make_unique<Platform::GlobalHotkey>([this] { m_requests->hotkeyPressed(); });
-    m_model->setOnHotkeyChange([this] { applyHotkey(m_model->hotkeyEnabled(), *m_hotkey); });
-    applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
+    const auto apply = [this] {
+        const bool held = applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
+        if (m_model->hotkeyEnabled()) {
+            m_model->setHotkeyWorks(held);
+        }
+    };
+    m_model->setOnHotkeyChange(apply);
+    apply();
 }
