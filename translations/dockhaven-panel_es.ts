@@ -32,8 +32,8 @@
         <translation>Qué está usando un archivo o una carpeta</translation>
     </message>
     <message>
-        <source>When a file won’t move, rename or leave the Trash because it is in use, open the Files page and drop it there (or choose it); Dockhaven lists every app and program of yours that has it open, works in it or runs from it, grouped by app, with the files each holds; folders are checked with everything inside them. Quit asks one app to quit, the same as closing its windows; command-line programs are stopped only after you confirm. In the file manager: right-click, then What’s Using This?; where it is missing, your file manager does not show the action Dockhaven installs, and the Files page does the same. The link form is dockhaven://whats-using?path=/path/to/file.</source>
-        <translation>Cuando un archivo no se deja mover, renombrar ni sacar de la Papelera porque está en uso, abre la página Archivos y suéltalo allí (o elígelo); Dockhaven muestra cada app y programa tuyo que lo tiene abierto, trabaja en él o se ejecuta desde él, agrupados por app, con los archivos que retiene cada uno; las carpetas se revisan con todo lo que contienen. Salir pide a una app que salga, igual que al cerrar sus ventanas; los programas de línea de órdenes solo se detienen después de que lo confirmes. En el gestor de archivos: clic derecho y luego ¿Qué lo está usando?; donde no aparece, tu gestor de archivos no muestra la acción que instala Dockhaven, y la página Archivos hace lo mismo. La forma de enlace es dockhaven://whats-using?path=/ruta/al/archivo.</translation>
+        <source>When a file won’t move, rename or leave the Trash because it is in use, open the Files page and drop it there (or choose it); Dockhaven lists every app and program of yours that has it open, works in it or runs from it, grouped by app, with the files each holds; folders are checked with everything inside them. Quit asks one app to quit, the same as closing its windows; command-line programs are stopped only after you confirm.</source>
+        <translation>Cuando un archivo no se deja mover, renombrar ni sacar de la Papelera porque está en uso, abre la página Archivos y suéltalo allí (o elígelo); Dockhaven muestra cada app y programa tuyo que lo tiene abierto, trabaja en él o se ejecuta desde él, agrupados por app, con los archivos que retiene cada uno; las carpetas se revisan con todo lo que contienen. Salir pide a una app que salga, igual que al cerrar sus ventanas; los programas de línea de órdenes solo se detienen después de que lo confirmes.</translation>
     </message>
     <message>
         <source>Drive rules</source>
@@ -64,8 +64,8 @@
         <translation>Expulsar todo, el atajo y la automatización</translation>
     </message>
     <message>
-        <source>Eject All ejects every drive, one after another, and lists the result for each. Press Ctrl+Alt+Super+E from any app. From a terminal or a script, use dockhaven eject-all or dockhaven eject NAME. Links: dockhaven://eject-all, dockhaven://eject?drive=Name, dockhaven://check?drive=Name.</source>
-        <translation>Expulsar todo expulsa todas las unidades, una tras otra, y muestra el resultado de cada una. Pulsa Ctrl+Alt+Super+E desde cualquier app. Desde una terminal o un script, usa dockhaven eject-all o dockhaven eject NOMBRE. Enlaces: dockhaven://eject-all, dockhaven://eject?drive=Nombre, dockhaven://check?drive=Nombre.</translation>
+        <source>Eject All ejects every drive, one after another, and lists the result for each. Where the desktop lets Dockhaven have it, Ctrl+Alt+Super+E does it from any app; elsewhere, Settings says so, and the command dockhaven eject-all can be given a key in your desktop’s keyboard settings. From a terminal or a script, use dockhaven eject-all or dockhaven eject NAME. Links: dockhaven://eject-all, dockhaven://eject?drive=Name, dockhaven://check?drive=Name.</source>
+        <translation>Expulsar todo expulsa todas las unidades, una tras otra, y muestra el resultado de cada una. Donde el escritorio se lo permite a Dockhaven, Ctrl+Alt+Super+E lo hace desde cualquier app; donde no, Ajustes lo indica, y puedes asignar una tecla al comando dockhaven eject-all en la configuración de teclado de tu escritorio. Desde una terminal o un script, usa dockhaven eject-all o dockhaven eject NOMBRE. Enlaces: dockhaven://eject-all, dockhaven://eject?drive=Nombre, dockhaven://check?drive=Nombre.</translation>
     </message>
     <message>
         <source>Disk images and network shares</source>
@@ -226,6 +226,10 @@
     <message>
         <source>%@, %@</source>
         <translation>%@, %@</translation>
+    </message>
+    <message>
+        <source>The link form is dockhaven://whats-using?path=/path/to/file.</source>
+        <translation>La forma de enlace es dockhaven://whats-using?path=/ruta/al/archivo.</translation>
     </message>
 </context>
 </TS>

@@ -359,5 +359,13 @@
         <source>Get Started</source>
         <translation>Empezar</translation>
     </message>
+    <message>
+        <source>It lives in its own window</source>
+        <translation>Vive en su propia ventana</translation>
+    </message>
+    <message>
+        <source>The Dockhaven window shows every drive, whether it’s ready, and what’s using it. Open Dockhaven again to bring it back.</source>
+        <translation>La ventana de Dockhaven muestra cada unidad, si está lista y qué la está usando. Vuelve a abrir Dockhaven para recuperarla.</translation>
+    </message>
 </context>
 </TS>

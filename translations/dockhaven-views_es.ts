@@ -40,8 +40,8 @@
         <translation>¿Cerrar lo que usa %@ y expulsarla?</translation>
     </message>
     <message>
-        <source>Dockhaven asks %@ to quit, the same as choosing Quit. An app with unsaved work asks you first; nothing is force-quit.</source>
-        <translation>Dockhaven pide a %@ que se cierre, igual que al elegir Salir. Una app con trabajo sin guardar te pregunta antes; no se fuerza el cierre de nada.</translation>
+        <source>Dockhaven asks %@ to quit, the same as closing its windows. An app with unsaved work asks you first; nothing is force-quit.</source>
+        <translation>Dockhaven pide a %@ que se cierre, igual que al cerrar sus ventanas. Una app con trabajo sin guardar te pregunta antes; no se fuerza el cierre de nada.</translation>
     </message>
     <message>
         <source>Tick the programs Dockhaven may stop. Stopping one ends it at once (a terminal window running it closes its program); unsaved work in it is lost.</source>
@@ -132,8 +132,8 @@
         <translation>Dejar de esperar</translation>
     </message>
     <message>
-        <source>A system service is still using this drive. Dockhaven can’t look inside the system’s own background services (Spotlight, Time Machine and others run as the system), and the system didn’t say which one it is.</source>
-        <translation>Un servicio del sistema aún usa esta unidad. Dockhaven no puede mirar dentro de los servicios en segundo plano del propio sistema (Spotlight, Time Machine y otros se ejecutan como el sistema), y el sistema no dijo cuál es.</translation>
+        <source>A system service is still using this drive. Dockhaven can’t look inside the system’s own background services (file indexers, thumbnailers and others run as the system), and the system didn’t say which one it is.</source>
+        <translation>Un servicio del sistema aún usa esta unidad. Dockhaven no puede mirar dentro de los servicios en segundo plano del propio sistema (los indexadores de archivos, los generadores de miniaturas y otros se ejecutan como el sistema), y el sistema no dijo cuál es.</translation>
     </message>
     <message>
         <source>They usually let go within a few seconds. Try again in a moment.</source>

@@ -196,8 +196,8 @@
         <translation>Salir de %@</translation>
     </message>
     <message>
-        <source>Ask it to quit, the same as choosing Quit (it can ask you to save).</source>
-        <translation>Pídele que salga, igual que al elegir Salir (puede preguntarte si quieres guardar).</translation>
+        <source>Ask it to quit, the same as closing its windows (it can ask you to save).</source>
+        <translation>Pídele que salga, igual que al cerrar sus ventanas (puede preguntarte si quieres guardar).</translation>
     </message>
     <message>
         <source>Stop %@…</source>
@@ -228,8 +228,8 @@
         <translation>¿Salir de %@?</translation>
     </message>
     <message>
-        <source>Dockhaven asks %@ to quit, the same as choosing Quit. If it has unsaved work it asks you first; nothing is force-quit.</source>
-        <translation>Dockhaven pide a %@ que salga, igual que al elegir Salir. Si tiene trabajo sin guardar, te lo pregunta antes; no se fuerza la salida de nada.</translation>
+        <source>Dockhaven asks %@ to quit, the same as closing its windows. If it has unsaved work it asks you first; nothing is force-quit.</source>
+        <translation>Dockhaven pide a %@ que salga, igual que al cerrar sus ventanas. Si tiene trabajo sin guardar, te lo pregunta antes; no se fuerza la salida de nada.</translation>
     </message>
     <message>
         <source>Quit</source>
@@ -250,6 +250,26 @@
     <message>
         <source>Stop</source>
         <translation>Detener</translation>
+    </message>
+    <message>
+        <source>In Files: right-click it, then Scripts ▸ What’s Using This?</source>
+        <translation>En Archivos: haz clic derecho en él y luego Scripts ▸ ¿Qué lo está usando?</translation>
+    </message>
+    <message>
+        <source>Your file manager has no What’s Using This? action: drop the file or folder here.</source>
+        <translation>Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta aquí el archivo o la carpeta.</translation>
+    </message>
+    <message>
+        <source>Your file manager has no What’s Using This? action: drop the file or folder on the Files page.</source>
+        <translation>Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta el archivo o la carpeta en la página Archivos.</translation>
+    </message>
+    <message>
+        <source>%@ can’t be used in this session: another program holds it, or the desktop doesn’t let apps take keys. To eject all from a key, add the command dockhaven eject-all as a shortcut in your desktop’s keyboard settings.</source>
+        <translation>%@ no se puede usar en esta sesión: otro programa la tiene, o el escritorio no deja que las apps tomen teclas. Para expulsarlo todo con una tecla, añade el comando dockhaven eject-all como atajo en la configuración de teclado de tu escritorio.</translation>
+    </message>
+    <message>
+        <source>Eject every drive</source>
+        <translation>Expulsar todas las unidades</translation>
     </message>
 </context>
 </TS>

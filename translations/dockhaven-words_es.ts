@@ -100,20 +100,20 @@
         <translation>Gestor de archivos</translation>
     </message>
     <message>
-        <source>Quick Look</source>
-        <translation>Vista Rápida</translation>
+        <source>Previews and thumbnails</source>
+        <translation>Previsualizaciones y miniaturas</translation>
     </message>
     <message>
-        <source>Spotlight</source>
-        <translation>Spotlight</translation>
+        <source>File indexing</source>
+        <translation>Indexación de archivos</translation>
     </message>
     <message>
         <source>Time Machine</source>
         <translation>Time Machine</translation>
     </message>
     <message>
-        <source>Photos analysis</source>
-        <translation>Análisis de Fotos</translation>
+        <source>Photo import</source>
+        <translation>Importación de fotos</translation>
     </message>
     <message>
         <source>Disk check</source>
@@ -152,20 +152,20 @@
         <translation>El gestor de archivos está usando esta unidad: copiando archivos, o una ventana la está mostrando.</translation>
     </message>
     <message>
-        <source>Quick Look is showing a preview, or making thumbnails, of files on this drive.</source>
-        <translation>Vista Rápida está mostrando una previsualización, o creando miniaturas, de archivos de esta unidad.</translation>
+        <source>The file manager is making thumbnails or showing a preview of files on this drive.</source>
+        <translation>El gestor de archivos está creando miniaturas o mostrando una previsualización de archivos de esta unidad.</translation>
     </message>
     <message>
-        <source>Spotlight is indexing this drive so you can search it.</source>
-        <translation>Spotlight está indexando esta unidad para que puedas buscar en ella.</translation>
+        <source>The desktop’s file indexer is reading this drive so you can search it.</source>
+        <translation>El indexador de archivos del escritorio está leyendo esta unidad para que puedas buscar en ella.</translation>
     </message>
     <message>
         <source>Time Machine is backing up to this drive, or reading from it.</source>
         <translation>Time Machine está haciendo una copia de seguridad en esta unidad, o leyendo de ella.</translation>
     </message>
     <message>
-        <source>Photos is analyzing pictures or videos on this drive.</source>
-        <translation>Fotos está analizando imágenes o vídeos de esta unidad.</translation>
+        <source>A photo or camera service is reading this drive.</source>
+        <translation>Un servicio de fotos o de cámaras está leyendo esta unidad.</translation>
     </message>
     <message>
         <source>The system is checking this drive for errors.</source>
@@ -204,20 +204,16 @@
         <translation>Espera a que termine cualquier copia y cierra las ventanas del gestor de archivos que muestren la unidad.</translation>
     </message>
     <message>
-        <source>Close the preview (press Space), wait a moment, then try again.</source>
-        <translation>Cierra la previsualización (pulsa Espacio), espera un momento y vuelve a intentarlo.</translation>
-    </message>
-    <message>
-        <source>It usually lets go in a few seconds, so Dockhaven tries again for you. For a drive you eject often, add it to Spotlight’s Search Privacy list in your desktop’s settings.</source>
-        <translation>Suele soltarla en unos segundos, así que Dockhaven vuelve a intentarlo por ti. Si expulsas esta unidad a menudo, añádela a la lista de privacidad de búsqueda de Spotlight en la configuración de tu escritorio.</translation>
+        <source>It usually lets go in a few seconds, so Dockhaven tries again for you. To keep it off a drive you eject often, exclude the drive in your desktop’s search settings.</source>
+        <translation>Suele soltarla en unos segundos, así que Dockhaven vuelve a intentarlo por ti. Para que no lea una unidad que expulsas a menudo, exclúyela en la configuración de búsqueda de tu escritorio.</translation>
     </message>
     <message>
         <source>Wait for the backup to finish, or stop it.</source>
         <translation>Espera a que termine la copia de seguridad, o detenla.</translation>
     </message>
     <message>
-        <source>This stops on its own. Wait a moment and try again, or quit Photos.</source>
-        <translation>Se detiene solo. Espera un momento y vuelve a intentarlo, o cierra Fotos.</translation>
+        <source>This stops on its own. Wait a moment and try again.</source>
+        <translation>Se detiene solo. Espera un momento y vuelve a intentarlo.</translation>
     </message>
     <message>
         <source>Let the check finish. Unplugging now can damage files.</source>
@@ -364,20 +360,20 @@
         <translation>El gestor de archivos lo está usando: copiándolo, o mostrándolo en una ventana.</translation>
     </message>
     <message>
-        <source>Quick Look is showing a preview of it, or making a thumbnail.</source>
-        <translation>Vista Rápida está mostrando una previsualización, o creando una miniatura.</translation>
+        <source>The file manager is making a thumbnail or showing a preview of it.</source>
+        <translation>El gestor de archivos está creando una miniatura o mostrando una previsualización.</translation>
     </message>
     <message>
-        <source>Spotlight is indexing it so you can search it.</source>
-        <translation>Spotlight lo está indexando para que puedas buscarlo.</translation>
+        <source>The desktop’s file indexer is reading it so you can search it.</source>
+        <translation>El indexador de archivos del escritorio lo está leyendo para que puedas buscarlo.</translation>
     </message>
     <message>
         <source>Time Machine is backing it up.</source>
         <translation>Time Machine está haciendo una copia de seguridad.</translation>
     </message>
     <message>
-        <source>Photos is analyzing it.</source>
-        <translation>Fotos lo está analizando.</translation>
+        <source>A photo or camera service is reading it.</source>
+        <translation>Un servicio de fotos o de cámaras lo está leyendo.</translation>
     </message>
     <message>
         <source>The system is checking the disk it’s on.</source>
@@ -610,6 +606,62 @@
     <message>
         <source>%@ of %@</source>
         <translation>%@ de %@</translation>
+    </message>
+    <message>
+        <source>%@ runs from this drive.</source>
+        <translation>%@ se ejecuta desde esta unidad.</translation>
+    </message>
+    <message>
+        <source>%@ is working in a folder on this drive.</source>
+        <translation>%@ está trabajando en una carpeta de esta unidad.</translation>
+    </message>
+    <message>
+        <source>%@, a command-line program, runs from this drive.</source>
+        <translation>%@, un programa de línea de comandos, se ejecuta desde esta unidad.</translation>
+    </message>
+    <message>
+        <source>Save your work and quit it.</source>
+        <translation>Guarda tu trabajo y ciérrala.</translation>
+    </message>
+    <message>
+        <source>Checked %lld of your processes.</source>
+        <translation>Se han comprobado %lld de tus procesos.</translation>
+    </message>
+    <message>
+        <source>the system gave no reason</source>
+        <translation>el sistema no ha dado ningún motivo</translation>
+    </message>
+    <message>
+        <source>%@ is in use by the system. %@</source>
+        <translation>%@ está en uso por el sistema. %@</translation>
+    </message>
+    <message>
+        <source>The disk image %@ on this drive is attached as %@.</source>
+        <translation>La imagen de disco %@ de esta unidad está conectada como %@.</translation>
+    </message>
+    <message>
+        <source>The system is using %@ on this drive as swap space.</source>
+        <translation>El sistema está usando %@ de esta unidad como espacio de intercambio.</translation>
+    </message>
+    <message>
+        <source>A file system is mounted on %@, a folder on this drive.</source>
+        <translation>Hay un sistema de archivos montado en %@, una carpeta de esta unidad.</translation>
+    </message>
+    <message>
+        <source>This drive’s file system is also mounted at %@.</source>
+        <translation>El sistema de archivos de esta unidad también está montado en %@.</translation>
+    </message>
+    <message>
+        <source>Detach the disk image %@ first (udisksctl loop-delete -b %@).</source>
+        <translation>Desconecta antes la imagen de disco %@ (udisksctl loop-delete -b %@).</translation>
+    </message>
+    <message>
+        <source>Turn it off first with swapoff %@ (it needs an administrator).</source>
+        <translation>Desactívalo antes con swapoff %@ (hace falta un administrador).</translation>
+    </message>
+    <message>
+        <source>Unmount %@ first.</source>
+        <translation>Desmonta antes %@.</translation>
     </message>
 </context>
 </TS>

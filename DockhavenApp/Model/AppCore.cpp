@@ -22,8 +22,10 @@ HolderScanner makeAppScanner(const AppQuitter& quitter) {
 
 EjectFlow makeAppEjectFlow(std::shared_ptr<AppQuitter> quitter) {
     const HolderScanner scanner = makeAppScanner(*quitter);
-    return EjectFlow(scanner, makeSystemEjector(scanner), std::move(quitter), ::getuid(), &sleepFor,
+    EjectFlow flow(scanner, makeSystemEjector(scanner), std::move(quitter), ::getuid(), &sleepFor,
                      [] { return TimeMachine::status(); });
+    flow.kernelHolds = &readKernelHolds;
+    return flow;
 }
 
 FileLookup makeAppFileLookup(std::shared_ptr<AppQuitter> quitter) {

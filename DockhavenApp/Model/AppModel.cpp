@@ -95,6 +95,7 @@ AppModel::Deps AppModel::Deps::production(Desktop desktop) {
     EjectFlow flow(scanner, makeSystemEjector(scanner), quitter, uid, workerSleep(clock),
                    [] { return TimeMachine::status(); });
     flow.onMain = &Platform::Async::hopToMain;
+    flow.kernelHolds = &readKernelHolds;
     FileLookup fileLookup(scanner, quitter, uid, workerSleep(clock), FileLookup::defaultLimit, 10);
     fileLookup.onMain = &Platform::Async::hopToMain;
 
@@ -303,6 +304,12 @@ void AppModel::setHotkeyEnabled(bool on) {
     }
 }
 
+void AppModel::setHotkeyWorks(bool works) {
+    if (assign(hotkeyWorks_, works)) {
+        emit hotkeyWorksChanged();
+    }
+}
+
 void AppModel::setOnboarded(bool on) {
     if (assign(onboarded_, on)) {
         emit onboardedChanged();
@@ -459,7 +466,7 @@ DriveDisplay AppModel::display(const QString& driveID) const {
             return DriveDisplay::inUse(inUse->holders, inUse->summary);
         }
         if (const auto* held = std::get_if<DriveVerdict::HeldByMacOS>(&verdict.value)) {
-            return DriveDisplay::heldByMacOS(held->holder, held->summary);
+            return DriveDisplay::heldByMacOS(held->holder, held->summary, held->kernelHolds);
         }
         if (const auto* waiting = std::get_if<DriveVerdict::WaitingOnApps>(&verdict.value)) {
             return DriveDisplay::waitingOnApps(waiting->holders);

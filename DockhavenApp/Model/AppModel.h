@@ -131,6 +131,10 @@ public:
     bool showDiskImages() const { return showDiskImages_; }
     bool showNetworkShares() const { return showNetworkShares_; }
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
+    // Whether the hot key could be had when it was last switched on (another program may hold
+    // it, or the session lets no app grab keys); true until the shell says otherwise.
+    bool hotkeyWorks() const { return hotkeyWorks_; }
+    void setHotkeyWorks(bool works);
     bool onboarded() const { return onboarded_; }
     bool launchAtLogin() const { return launchAtLogin_; }
     const std::optional<LookupResult>& lookup() const { return lookup_; }
@@ -219,6 +223,7 @@ signals:
     void showDiskImagesChanged();
     void showNetworkSharesChanged();
     void hotkeyEnabledChanged();
+    void hotkeyWorksChanged();
     void onboardedChanged();
     void launchAtLoginChanged();
     void lookupChanged();
@@ -270,6 +275,7 @@ private:
     bool showDiskImages_ = false;
     bool showNetworkShares_ = false;
     bool hotkeyEnabled_ = true;
+    bool hotkeyWorks_ = true;
     bool onboarded_ = false;
     bool launchAtLogin_ = false;
     std::function<void()> onHotkeyChange_;

@@ -5,6 +5,7 @@
 #include "DockhavenKit/Eject/ScanSummary.h"
 #include "DockhavenKit/Holders/Holder.h"
 
+#include "DockhavenKit/Holders/KernelHold.h"
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,7 @@ struct DriveDisplay {
     struct HeldByMacOS {
         std::optional<Holder> holder;
         ScanSummary summary;
+        QList<KernelHold> kernelHolds;
         friend bool operator==(const HeldByMacOS&, const HeldByMacOS&) = default;
     };
     struct WaitingOnApps {
@@ -52,8 +54,9 @@ struct DriveDisplay {
 
     static DriveDisplay busy(Busy activity) { return {BusyWith{activity}}; }
     static DriveDisplay inUse(QList<Holder> holders, ScanSummary summary) { return {InUse{std::move(holders), summary}}; }
-    static DriveDisplay heldByMacOS(std::optional<Holder> holder, ScanSummary summary) {
-        return {HeldByMacOS{std::move(holder), summary}};
+    static DriveDisplay heldByMacOS(std::optional<Holder> holder, ScanSummary summary,
+                                    QList<KernelHold> kernelHolds = {}) {
+        return {HeldByMacOS{std::move(holder), summary, std::move(kernelHolds)}};
     }
     static DriveDisplay waitingOnApps(QList<Holder> holders) { return {WaitingOnApps{std::move(holders)}}; }
     static DriveDisplay backup(TimeMachineStatus status) { return {Backup{std::move(status)}}; }

@@ -345,6 +345,7 @@ MenuPanel::MenuPanel(AppModel& model, Services services, QWidget* parent)
     connect(&model_, &AppModel::recentChanged, this, &MenuPanel::refresh);
     connect(&model_, &AppModel::ejectingAllChanged, this, &MenuPanel::refresh);
     connect(&model_, &AppModel::hotkeyEnabledChanged, this, &MenuPanel::refresh);
+    connect(&model_, &AppModel::hotkeyWorksChanged, this, &MenuPanel::refresh);
     if (DriveRulesController* rules = model_.rules()) {
         connect(rules, &DriveRulesController::bookChanged, this, &MenuPanel::refresh);
         connect(rules, &DriveRulesController::jobsChanged, this, &MenuPanel::refresh);

@@ -17,7 +17,8 @@ MenuPanelFacts MenuPanelFacts::of(const AppModel& model, const QDateTime& now) {
     }
     facts.now = now;
     facts.ejectingAll = model.ejectingAll();
-    facts.hotkeyEnabled = model.hotkeyEnabled();
+    // The glyph promises the key only where it is held.
+    facts.hotkeyEnabled = model.hotkeyEnabled() && model.hotkeyWorks();
     if (const DriveRulesController* rules = model.rules()) {
         facts.rulesPaused = rules->book().paused;
         facts.jobs = rules->jobs().values();

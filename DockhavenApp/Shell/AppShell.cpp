@@ -162,8 +162,8 @@ void AppShell::registerWindows() {
     m_opener->setFactory(QStringLiteral("settings"), [model, defaults](const QString&) -> QWidget* {
         return new SettingsWindow(*model, defaults.get());
     });
-    m_opener->setFactory(QStringLiteral("welcome"), [model, opener](const QString&) -> QWidget* {
-        return new WelcomeWindow(*model, opener.lock().get());
+    m_opener->setFactory(QStringLiteral("welcome"), [this, model, opener](const QString&) -> QWidget* {
+        return new WelcomeWindow(*model, opener.lock().get(), m_tray != nullptr);
     });
     m_opener->setFactory(QStringLiteral("help"), [desktop](const QString&) -> QWidget* {
         return new HelpView(*desktop);
@@ -247,6 +247,12 @@ void AppShell::refreshServices() {
 
 void AppShell::setUpHotkey() {
     m_hotkey = std::make_unique<Platform::GlobalHotkey>([this] { m_requests->hotkeyPressed(); });
-    m_model->setOnHotkeyChange([this] { applyHotkey(m_model->hotkeyEnabled(), *m_hotkey); });
-    applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
+    const auto apply = [this] {
+        const bool held = applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
+        if (m_model->hotkeyEnabled()) {
+            m_model->setHotkeyWorks(held);
+        }
+    };
+    m_model->setOnHotkeyChange(apply);
+    apply();
 }

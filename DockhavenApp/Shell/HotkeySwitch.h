@@ -4,11 +4,12 @@
 
 // Registers the hot key while the user's setting is on and lets go of it while it is off; called
 // at launch and after every change of the setting. Registering lets go of an earlier grab first,
-// so switching never leaves two behind. Main thread.
-inline void applyHotkey(bool enabled, Platform::HotkeyRegistering& hotkey) {
+// so switching never leaves two behind. Gives whether the key is held now (false while the
+// setting is off). Main thread.
+inline bool applyHotkey(bool enabled, Platform::HotkeyRegistering& hotkey) {
     if (enabled) {
-        hotkey.registerKey();
-    } else {
-        hotkey.unregisterKey();
+        return hotkey.registerKey() == Platform::HotkeyRegistering::Registration::registered;
     }
+    hotkey.unregisterKey();
+    return false;
 }

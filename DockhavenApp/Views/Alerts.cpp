@@ -108,8 +108,9 @@ AlertDescription quitAndEject(const Drive& drive, const QList<Holder>& holders, 
     look.message = Localized::format("Quit what’s using %@, then eject it?", {drive.displayName()});
     QStringList paragraphs;
     if (!apps.isEmpty()) {
-        paragraphs.append(Localized::format("Dockhaven asks %@ to quit, the same as choosing Quit. An app with unsaved "
-                                            "work asks you first; nothing is force-quit.",
+        paragraphs.append(
+            Localized::format("Dockhaven asks %@ to quit, the same as closing its windows. An app with "
+                              "unsaved work asks you first; nothing is force-quit.",
                                             {DisplayWords::holderNames(apps)}));
     }
     if (!programs.isEmpty()) {

@@ -158,11 +158,16 @@ DriveCardLook driveCardLook(const Drive& drive, const DriveDisplay& display, con
         const auto& held = std::get<DriveDisplay::HeldByMacOS>(display.value);
         if (held.holder) {
             holderList(look, {*held.holder}, compact);
+        } else if (!held.kernelHolds.isEmpty()) {
+            for (const KernelHold& hold : held.kernelHolds) {
+                look.lines.append({DisplayWords::explanation(hold), true, false});
+                look.lines.append({DisplayWords::advice(hold), true, true});
+            }
         } else {
             look.lines.append({Localized::text("A system service is still using this drive. Dockhaven can’t look "
-                                               "inside the system’s own background services (Spotlight, Time Machine "
-                                               "and others run as the system), and the system didn’t say which one it "
-                                               "is."),
+                                 "inside the system’s own background services (file indexers, "
+                                 "thumbnailers and others run as the system), and the system didn’t "
+                                 "say which one it is."),
                                true, false});
             look.lines.append(
                 {Localized::text("They usually let go within a few seconds. Try again in a moment."), true, true});
@@ -199,10 +204,9 @@ DriveCardLook driveCardLook(const Drive& drive, const DriveDisplay& display, con
     }
     case DriveDisplay::Case::failed: {
         const auto& failed = std::get<DriveDisplay::Failed>(display.value);
-        look.lines.append({Localized::format("The system refused to eject it (%@).",
-                                             {DisplayWords::ejectStatusWords(failed.status)}),
-                           true, false});
-        if (failed.message && !failed.message->isEmpty()) {
+        const QString reason = DisplayWords::failureReason(failed.status, failed.message);
+        look.lines.append({Localized::format("The system refused to eject it (%@).", {reason}), true, false});
+        if (failed.message && !failed.message->isEmpty() && failed.message->simplified() != reason) {
             look.lines.append({*failed.message, false, true});
         }
         look.buttons.append(tryAgain(look.name));

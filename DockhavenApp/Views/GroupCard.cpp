@@ -113,7 +113,8 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
     } else if (actions.contains(HolderAction::quitApp)) {
         shown.release = GroupCardContent::Release::quit;
         shown.releaseTitle = Localized::format("Quit %@", {group.name});
-        shown.releaseTooltip = Localized::text("Ask it to quit, the same as choosing Quit (it can ask you to save).");
+        shown.releaseTooltip =
+            Localized::text("Ask it to quit, the same as closing its windows (it can ask you to save).");
     } else if (actions.contains(HolderAction::endProcess)) {
         shown.release = GroupCardContent::Release::stop;
         shown.releaseTitle = Localized::format("Stop %@…", {group.name});
@@ -140,8 +141,9 @@ GroupCardContent content(const HolderGroup& group, const LookupResult& result, b
 AlertDescription quitQuestion(const HolderGroup& group) {
     AlertDescription question;
     question.message = Localized::format("Quit %@?", {group.name});
-    question.informative = Localized::format(
-        "Dockhaven asks %@ to quit, the same as choosing Quit. If it has unsaved work it asks you first; nothing is force-quit.",
+    question.informative = Localized::format("Dockhaven asks %@ to quit, the same as closing its windows. If "
+                                             "it has unsaved work it asks you first; nothing "
+                                             "is force-quit.",
         {group.name});
     question.buttons = {{Localized::text("Quit"), true, false, false}, {Localized::text("Cancel"), false, false, true}};
     return question;

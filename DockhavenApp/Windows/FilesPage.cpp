@@ -4,6 +4,7 @@
 #include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Windows/LookupResultsView.h"
 #include "DockhavenApp/Words/Localized.h"
+#include "DockhavenApp/Words/LookupWords.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,7 +17,8 @@
 
 namespace FilesPageContents {
 
-FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted) {
+FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted,
+                         Platform::FileManager fileManager) {
     FilesPageContent shown;
     using State = FilesPageContent::State;
     shown.state = hasResult ? (busy ? State::recheck : State::result) : (busy ? State::firstLookup : State::idle);
@@ -33,12 +35,13 @@ FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>
     } else {
         shown.inviteSymbol = QStringLiteral("doc.viewfinder");
         shown.inviteTitle = Localized::text("What’s using this file?");
-        shown.inviteText = Localized::text(
-            "Drop a file or folder here from the file manager to see which apps and programs have it open: the one "
-            "stopping you from moving it, renaming it or emptying the Trash. Folders are checked with everything "
+        shown.inviteText = Localized::text("Drop a file or folder here from the file manager to see which "
+                                           "apps and programs have it open: the one "
+                                           "stopping you from moving it, renaming it or emptying the Trash. "
+                                           "Folders are checked with everything "
             "inside them.");
         shown.chooseTitle = Localized::text("Choose a File or Folder…");
-        shown.fileManagerHint = Localized::text("In the file manager: right-click it, then What’s Using This?");
+        shown.fileManagerHint = LookupWords::fileManagerHint(fileManager, true);
     }
     return shown;
 }
@@ -58,7 +61,8 @@ void chooseFilesToCheck(AppModel& model, FileChooser& chooser, QWidget* parent) 
 }
 
 FilesPage::FilesPage(AppModel& model, PageServices services, QWidget* parent)
-    : PageScroll(parent), model_(model), services_(PageServices::filled(std::move(services))) {
+    : PageScroll(parent), model_(model), services_(PageServices::filled(std::move(services))),
+      fileManager_(Platform::defaultFileManager()) {
     setObjectName(QStringLiteral("files"));
     setAccessibleName(Localized::text("Files"));
     setAcceptDrops(true);
@@ -119,8 +123,8 @@ void FilesPage::setTargeted(bool on) {
 
 void FilesPage::render() {
     const std::optional<LookupResult>& result = model_.lookup();
-    const FilesPageContent content =
-        FilesPageContents::content(result.has_value(), model_.lookupBusy(), model_.lookupNote(), targeted_);
+    const FilesPageContent content = FilesPageContents::content(result.has_value(), model_.lookupBusy(),
+                                                                model_.lookupNote(), targeted_, fileManager_);
     shown_ = content;
     refill([&](QVBoxLayout* column) { fillColumn(column, content, result); });
 }

@@ -2,6 +2,7 @@
 
 #include "DockhavenApp/Windows/PageParts.h"
 #include "DockhavenApp/Windows/PageServices.h"
+#include "Platform/Desktop/FileManager.h"
 
 #include <QList>
 #include <QString>
@@ -42,7 +43,8 @@ struct FilesPageContent {
 
 namespace FilesPageContents {
 
-FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted);
+FilesPageContent content(bool hasResult, bool busy, const std::optional<QString>& note, bool targeted,
+                         Platform::FileManager fileManager);
 
 } // namespace FilesPageContents
 
@@ -76,6 +78,7 @@ private:
     AppModel& model_;
     PageServices services_;
     bool targeted_ = false;
+    Platform::FileManager fileManager_;
     FilesPageContent shown_;
     bool rendered_ = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/FileManager.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -19,8 +21,8 @@ struct Section {
     friend bool operator==(const Section&, const Section&) = default;
 };
 
-// The ten sections in order, for the current language.
-QList<Section> sections();
+// The ten sections in order, for the current language; the file-manager hint for that one.
+QList<Section> sections(Platform::FileManager fileManager);
 
 // "mailto:" the support address with the subject "Dockhaven".
 QUrl supportMail();

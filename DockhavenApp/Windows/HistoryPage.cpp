@@ -41,6 +41,9 @@ EventRowContent eventRow(const HistoryEvent& event) {
     row.tint = success ? QStringLiteral("green") : QStringLiteral("orange");
     row.driveName = event.driveName;
     row.detail = DisplayWords::label(event.outcome);
+    if (event.outcome == HistoryEvent::Outcome::failed && event.status) {
+        row.detail += QStringLiteral(": ") + DisplayWords::failureReason(*event.status, event.reason);
+    }
     if (!event.culprits.isEmpty()) {
         QStringList names;
         for (const HistoryEvent::Culprit& culprit : event.culprits) {
@@ -69,8 +72,8 @@ HistoryContent content(const History& history, const QString& failure) {
     if (shown.empty) {
         shown.emptySymbol = QStringLiteral("clock.arrow.circlepath");
         shown.emptyTitle = Localized::text("No ejects yet");
-        shown.emptyText = Localized::text(
-            "Every eject is listed here, with what blocked it, so you can see which app keeps holding your drives.");
+        shown.emptyText = Localized::text("Every eject is listed here, with what blocked it, so you can see "
+                                          "which app keeps holding your drives.");
         return shown;
     }
     if (!offenders.isEmpty()) {
@@ -100,7 +103,8 @@ bool clearChosen(const AlertAnswer& answer) {
 }
 
 QString failureText(const QString& path, const QString& error) {
-    return Localized::format("The history wasn’t cleared: Dockhaven couldn’t write %@ (%@). The list and its file are as they were.",
+    return Localized::format("The history wasn’t cleared: Dockhaven couldn’t write %@ (%@). The list and its "
+                             "file are as they were.",
                              {path, error});
 }
 

@@ -113,7 +113,7 @@ MainPage pageFor(const QString& stored) {
     return MainPage::drives;
 }
 
-MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll) {
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, bool hotkeyHeld) {
     MainToolbarContent content;
     content.page = pageFor(stored);
     content.selectedSegment = static_cast<int>(pageTags().indexOf(stored));
@@ -127,7 +127,8 @@ MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingA
     content.checkAgainTooltip = content.showsChoose ? Localized::text("Check the file again")
                                                     : Localized::text("Check the drives again");
     content.ejectAllTitle = Localized::text("Eject All");
-    content.ejectAllTooltip = Localized::format("Eject every drive (%@)", {hotKeyText});
+    content.ejectAllTooltip = hotkeyHeld ? Localized::format("Eject every drive (%@)", {hotKeyText})
+                                         : Localized::text("Eject every drive");
     content.ejectAllEnabled = hasDrives && !ejectingAll;
     return content;
 }
@@ -217,6 +218,8 @@ MainWindow::MainWindow(AppModel& model, Services services, QWidget* parent)
     }
     connect(&model_, &AppModel::drivesChanged, this, &MainWindow::update);
     connect(&model_, &AppModel::ejectingAllChanged, this, &MainWindow::update);
+    connect(&model_, &AppModel::hotkeyEnabledChanged, this, &MainWindow::update);
+    connect(&model_, &AppModel::hotkeyWorksChanged, this, &MainWindow::update);
     update();
 }
 
@@ -237,7 +240,8 @@ QWidget* MainWindow::pageWidget(MainPage page) const {
 
 void MainWindow::update() {
     const MainToolbarContent content =
-        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll());
+        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll(),
+                                   model_.hotkeyEnabled() && model_.hotkeyWorks());
     const QList<QAbstractButton*> buttons = segments_->buttons();
     segments_->setExclusive(false);
     for (int index = 0; index < buttons.size(); ++index) {

@@ -47,7 +47,8 @@ QStringList pageTags();
 
 // The page a stored value shows: exact text, anything else the Drives page.
 MainPage pageFor(const QString& stored);
-MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll);
+// The Eject All tooltip names the hot key only while it is on and held (`hotkeyHeld`).
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, bool hotkeyHeld = true);
 
 
 } // namespace MainWindowContent

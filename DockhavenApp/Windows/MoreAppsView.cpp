@@ -59,8 +59,8 @@ bool desktopHasSymbol(const QString& symbol) {
     return Platform::Symbols::exists(symbol);
 }
 
-MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& config, const QString& language,
-                        const SymbolCheck& hasSymbol) {
+MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& config,
+                        const QString& language, const SymbolCheck& hasSymbol, bool hasMakerSite) {
     MoreAppsContent shown;
     for (const MoreAppsEntry& app : apps) {
         const std::optional<QUrl> link = app.link(config.utmSource);
@@ -80,7 +80,7 @@ MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& 
         row.link = *link;
         shown.rows.append(row);
     }
-    if (config.isDirect) {
+    if (config.isDirect && hasMakerSite) {
         MoreAppsRowContent seeAll;
         seeAll.title = MoreAppsText::seeAllTitle(language);
         seeAll.symbol = seeAllSymbol;

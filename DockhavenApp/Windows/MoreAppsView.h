@@ -2,6 +2,7 @@
 
 #include "MoreAppsKit/Feed/MoreAppsFeed.h"
 #include "MoreAppsKit/List/MoreAppsList.h"
+#include "MoreAppsKit/MoreAppsHosts.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -41,10 +42,11 @@ namespace MoreAppsViewContent {
 // Whether the desktop can draw the symbol of that name.
 using SymbolCheck = std::function<bool(const QString& symbol)>;
 
-// A row per entry that has a link (in order), the see-all row in a direct build, and the footer,
-// all in `language`.
-MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& config, const QString& language,
-                        const SymbolCheck& hasSymbol);
+// A row per entry that has a link (in order), the see-all row in a direct build whose maker has
+// a site, and the footer, all in `language`. A build names a site only with a real domain.
+MoreAppsContent content(const QList<MoreAppsEntry>& apps, const MoreAppsConfig& config,
+                        const QString& language, const SymbolCheck& hasSymbol,
+                        bool hasMakerSite = MoreAppsHosts::isRealDomain(MoreAppsHosts::makerDomain()));
 
 // The maker's whole list of apps, with the campaign of `utmSource` ("mac-app" when that is not a
 // slug).

@@ -50,6 +50,10 @@ SettingsLook look(const QString& historyPath, const QString& rulesPath, const QS
 
     look.keyboardHeader = Localized::text("Keyboard");
     look.hotkey = Localized::format("Eject All with %@ from any app", {hotkeyText});
+    look.hotkeyUnavailable = Localized::format(
+        "%@ can’t be used in this session: another program holds it, or the desktop doesn’t let apps take keys. To "
+        "eject all from a key, add the command dockhaven eject-all as a shortcut in your desktop’s keyboard settings.",
+        {hotkeyText});
     look.linksHeader = Localized::text("Links for launchers, Stream Deck and scripts");
     const QList<std::pair<QString, QString>> links = {
         {QStringLiteral("dockhaven://eject-all"), Localized::text("Ejects every drive")},
@@ -168,6 +172,7 @@ SettingsWindow::SettingsWindow(AppModel& model, Platform::Defaults* defaults, Mo
     connect(&model, &AppModel::showDiskImagesChanged, this, &SettingsWindow::syncFromModel);
     connect(&model, &AppModel::showNetworkSharesChanged, this, &SettingsWindow::syncFromModel);
     connect(&model, &AppModel::hotkeyEnabledChanged, this, &SettingsWindow::syncFromModel);
+    connect(&model, &AppModel::hotkeyWorksChanged, this, &SettingsWindow::syncFromModel);
     syncFromModel();
 }
 
@@ -218,6 +223,8 @@ QWidget* SettingsWindow::automationTab() {
         }
     });
     keyboard->layout()->addWidget(hotkey_);
+    hotkeyNote_ = label(look_.hotkeyUnavailable, true);
+    keyboard->layout()->addWidget(hotkeyNote_);
     layout->addWidget(keyboard);
 
     auto* links = section(look_.linksHeader);
@@ -281,6 +288,7 @@ void SettingsWindow::syncFromModel() {
     diskImages_->setChecked(model_->showDiskImages());
     networkShares_->setChecked(model_->showNetworkShares());
     hotkey_->setChecked(model_->hotkeyEnabled());
+    hotkeyNote_->setVisible(model_->hotkeyEnabled() && !model_->hotkeyWorks());
 }
 
 void SettingsWindow::copyLink(const QString& url) {

@@ -11,6 +11,7 @@
 
 class AppModel;
 class QCheckBox;
+class QLabel;
 class QTabWidget;
 class QToolButton;
 
@@ -46,6 +47,8 @@ struct SettingsLook {
 
     QString keyboardHeader;
     QString hotkey;
+    // Under the switch while it is on and the key could not be had.
+    QString hotkeyUnavailable;
     QString linksHeader;
     QList<LinkRowLook> links;
     QString linksFooter;
@@ -89,6 +92,7 @@ public:
     QCheckBox* diskImagesBox() const { return diskImages_; }
     QCheckBox* networkSharesBox() const { return networkShares_; }
     QCheckBox* hotkeyBox() const { return hotkey_; }
+    QLabel* hotkeyNote() const { return hotkeyNote_; }
     QList<QToolButton*> copyButtons() const { return copyButtons_; }
 
     // Empties the clipboard and puts the link on it as plain text, nothing else.
@@ -108,5 +112,6 @@ private:
     QCheckBox* diskImages_ = nullptr;
     QCheckBox* networkShares_ = nullptr;
     QCheckBox* hotkey_ = nullptr;
+    QLabel* hotkeyNote_ = nullptr;
     QList<QToolButton*> copyButtons_;
 };

@@ -16,14 +16,26 @@
 
 namespace WelcomeContent {
 
-WelcomeLook look() {
+WelcomePoint wherePoint(bool hasTray) {
+    if (hasTray) {
+        return {QStringLiteral("menubar.rectangle"), Localized::text("It lives in the panel"),
+                Localized::text(
+                    "Click the eject symbol in the panel to see every drive, whether it’s ready, and what’s "
+                    "using it.")};
+    }
+    return {QStringLiteral("menubar.rectangle"), Localized::text("It lives in its own window"),
+            Localized::text(
+                "The Dockhaven window shows every drive, whether it’s ready, and what’s using it. Open "
+                "Dockhaven again to bring it back.")};
+}
+
+WelcomeLook look(bool hasTray) {
     WelcomeLook look;
     look.windowTitle = Localized::text("Welcome to Dockhaven");
     look.title = Localized::text("Welcome to Dockhaven");
     look.subtitle = Localized::text("Find out what’s keeping a drive from ejecting.");
     look.points = {
-        {QStringLiteral("menubar.rectangle"), Localized::text("It lives in the panel"),
-         Localized::text("Click the eject symbol in the panel to see every drive, whether it’s ready, and what’s using it.")},
+        wherePoint(hasTray),
         {QStringLiteral("text.magnifyingglass"), Localized::text("It names the app, in plain words"),
          Localized::text("Which app has a file open, a terminal window sitting in a folder, a command-line program "
                          "still at work, and what to do about each.")},
@@ -53,9 +65,9 @@ QLabel* plain(const QString& text) {
 
 } // namespace
 
-WelcomeWindow::WelcomeWindow(AppModel& model, WindowOpening* opener, QWidget* parent)
+WelcomeWindow::WelcomeWindow(AppModel& model, WindowOpening* opener, bool hasTray, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint),
-      model_(&model), opener_(opener), look_(WelcomeContent::look()) {
+      model_(&model), opener_(opener), look_(WelcomeContent::look(hasTray)) {
     setWindowTitle(look_.windowTitle);
     // No size of its own: the window that holds it takes 600 × 560 as its least and grows where
     // a larger font or a longer language needs more (a fixed minimum here would keep it at that

@@ -30,7 +30,9 @@ struct WelcomeLook {
 };
 
 namespace WelcomeContent {
-WelcomeLook look();
+// The first point says where the drives are shown: the panel of the tray icon, else the main
+// window.
+WelcomeLook look(bool hasTray = true);
 } // namespace WelcomeContent
 
 // The first-run window: four points on what the app does and does not do, the launch-at-login
@@ -39,7 +41,7 @@ WelcomeLook look();
 class WelcomeWindow final : public QWidget {
     Q_OBJECT
 public:
-    WelcomeWindow(AppModel& model, WindowOpening* opener, QWidget* parent = nullptr);
+    WelcomeWindow(AppModel& model, WindowOpening* opener, bool hasTray = true, QWidget* parent = nullptr);
 
     const WelcomeLook& look() const { return look_; }
     QCheckBox* launchAtLoginBox() const { return launch_; }

@@ -2,9 +2,51 @@
 
 #include "DockhavenApp/Words/ByteCount.h"
 #include "DockhavenApp/Words/Localized.h"
+#include "DockhavenKit/Eject/DAStatus.h"
 #include "DockhavenKit/Holders/LookupTarget.h"
 
 #include <QStringList>
+
+namespace {
+
+// What a holder holds when it has no file open on the drive: its program, else its working
+// folder. Mapped files alone (a deep pass) are read as files.
+enum class NoFile { none, runningFrom, inFolder };
+
+NoFile withoutFiles(const Holder& holder) {
+    bool runningFrom = false;
+    bool inFolder = false;
+    for (const Hold& hold : holder.holds) {
+        if (hold.kind == HoldKind::openFile) {
+            return NoFile::none;
+        }
+        runningFrom = runningFrom || hold.kind == HoldKind::runningFrom;
+        inFolder = inFolder || hold.kind == HoldKind::currentFolder;
+    }
+    if (runningFrom) {
+        return NoFile::runningFrom;
+    }
+    return inFolder ? NoFile::inFolder : NoFile::none;
+}
+
+// The disk service's own reason: its last part after the device it names ("Error unmounting
+// /dev/sdb1: target is busy" gives "target is busy"), on one line, without a closing full stop.
+QString reasonOf(const std::optional<QString>& message) {
+    if (!message) {
+        return {};
+    }
+    QString reason = message->simplified();
+    const qsizetype colon = reason.lastIndexOf(QLatin1String(": "));
+    if (colon >= 0 && colon + 2 < reason.size()) {
+        reason = reason.mid(colon + 2);
+    }
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return reason.trimmed();
+}
+
+} // namespace
 
 namespace DisplayWords {
 
@@ -29,15 +71,20 @@ QString holderNames(const QList<Holder>& holders) {
     return text;
 }
 
-QString ejectStatusWords(std::int32_t status) {
-    const auto bits = static_cast<std::uint32_t>(status);
-    switch (bits) {
-    case 0xF8DA0003u:
-    case 0xF8DA0009u: return Localized::text("not allowed");
-    case 0xF8DA0005u: return Localized::text("the drive is gone");
-    default: break;
+QString failureReason(std::int32_t status, const std::optional<QString>& message) {
+    if (status == DAStatus::notFound) {
+        return Localized::text("the drive is gone");
     }
-    return QStringLiteral("0x") + QString::number(bits, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    if (const QString reason = reasonOf(message); !reason.isEmpty()) {
+        return reason;
+    }
+    if (status == DAStatus::notPrivileged || status == DAStatus::badArgument) {
+        return Localized::text("not allowed");
+    }
+    if (status == DAStatus::noResources) {
+        return Localized::text("the drive is gone");
+    }
+    return Localized::text("the system gave no reason");
 }
 
 QString sentence(const DriveReport& report) {
@@ -52,6 +99,10 @@ QString sentence(const DriveReport& report) {
         if (held.holder) {
             return Localized::format("%@ is in use: the system says %@ is using it.", {name, held.holder->name});
         }
+        if (!held.kernelHolds.isEmpty()) {
+            return Localized::format("%@ is in use by the system. %@",
+                                     {name, advice(held.kernelHolds.first())});
+        }
         return Localized::format("%@ is still in use by a system service. Try again in a moment.", {name});
     }
     case DriveVerdict::Case::waitingOnApps:
@@ -60,10 +111,11 @@ QString sentence(const DriveReport& report) {
             {holderNames(std::get<DriveVerdict::WaitingOnApps>(verdict.value).holders), name});
     case DriveVerdict::Case::backupRunning:
         return Localized::format("Time Machine is backing up to %@.", {name});
-    case DriveVerdict::Case::failed:
-        // The failure message is never shown.
+    case DriveVerdict::Case::failed: {
+        const auto& failed = std::get<DriveVerdict::Failed>(verdict.value);
         return Localized::format("The system couldn’t eject %@ (%@).",
-                                 {name, ejectStatusWords(std::get<DriveVerdict::Failed>(verdict.value).status)});
+                                 {name, failureReason(failed.status, failed.message)});
+    }
     case DriveVerdict::Case::ejected:
         return Localized::format("%@ ejected. It’s safe to unplug.", {name});
     case DriveVerdict::Case::unmountedOnly:
@@ -95,10 +147,13 @@ QString title(HelperKind kind) {
     switch (kind) {
     case HelperKind::app: return Localized::text("App");
     case HelperKind::finder: return Localized::text("File manager");
-    case HelperKind::quickLook: return Localized::text("Quick Look");
-    case HelperKind::spotlight: return Localized::text("Spotlight");
+    case HelperKind::quickLook:
+        return Localized::text("Previews and thumbnails");
+    case HelperKind::spotlight:
+        return Localized::text("File indexing");
     case HelperKind::timeMachine: return Localized::text("Time Machine");
-    case HelperKind::mediaAnalysis: return Localized::text("Photos analysis");
+    case HelperKind::mediaAnalysis:
+        return Localized::text("Photo import");
     case HelperKind::diskCheck: return Localized::text("Disk check");
     case HelperKind::fileService: return Localized::text("System service");
     case HelperKind::cloudSync: return Localized::text("Sync or backup");
@@ -133,50 +188,64 @@ QString explanation(const Holder& holder) {
         if (holder.isWriting()) {
             return Localized::format("%@ is saving to a file on this drive.", {holder.name});
         }
+        switch (withoutFiles(holder)) {
+        case NoFile::runningFrom:
+            return Localized::format("%@ runs from this drive.", {holder.name});
+        case NoFile::inFolder:
+            return Localized::format("%@ is working in a folder on this drive.", {holder.name});
+        case NoFile::none:
+            break;
+        }
         return Localized::format("%@ has a file open on this drive.", {holder.name});
     case HelperKind::finder:
         return Localized::text("The file manager is using this drive: copying files, or a window is showing it.");
     case HelperKind::quickLook:
-        return Localized::text("Quick Look is showing a preview, or making thumbnails, of files on this drive.");
-    case HelperKind::spotlight: return Localized::text("Spotlight is indexing this drive so you can search it.");
+        return Localized::text(
+            "The file manager is making thumbnails or showing a preview of files on this drive.");
+    case HelperKind::spotlight:
+        return Localized::text("The desktop’s file indexer is reading this drive so you can search it.");
     case HelperKind::timeMachine: return Localized::text("Time Machine is backing up to this drive, or reading from it.");
-    case HelperKind::mediaAnalysis: return Localized::text("Photos is analyzing pictures or videos on this drive.");
+    case HelperKind::mediaAnalysis:
+        return Localized::text("A photo or camera service is reading this drive.");
     case HelperKind::diskCheck: return Localized::text("The system is checking this drive for errors.");
     case HelperKind::fileService: return Localized::text("A system file service is still working with this drive.");
     case HelperKind::cloudSync:
         return Localized::format("%@ is syncing or backing up files on this drive.", {holder.name});
     case HelperKind::securityScan: return Localized::text("A malware scan is reading files on this drive.");
     case HelperKind::shell: return Localized::text("A terminal window is open in a folder on this drive.");
-    case HelperKind::commandLine: {
-        bool inFolder = false;
-        bool openFile = false;
-        for (const Hold& hold : holder.holds) {
-            inFolder = inFolder || hold.kind == HoldKind::currentFolder;
-            openFile = openFile || hold.kind == HoldKind::openFile;
-        }
-        if (inFolder && !openFile) {
+    case HelperKind::commandLine:
+        switch (withoutFiles(holder)) {
+        case NoFile::runningFrom:
+            return Localized::format("%@, a command-line program, runs from this drive.", {holder.name});
+        case NoFile::inFolder:
             return Localized::format("%@, a command-line program, is working in a folder on this drive.",
                                      {holder.name});
+        case NoFile::none:
+            break;
         }
         return Localized::format("%@, a command-line program, has a file open on this drive.", {holder.name});
-    }
     }
     return {};
 }
 
 QString advice(const Holder& holder) {
     switch (holder.kind) {
-    case HelperKind::app: return Localized::text("Save your work and quit it, or close the file.");
+    case HelperKind::app:
+        if (withoutFiles(holder) != NoFile::none) {
+            return Localized::text("Save your work and quit it.");
+        }
+        return Localized::text("Save your work and quit it, or close the file.");
     case HelperKind::finder:
         return Localized::text("Wait for any copy to finish and close file manager windows showing the drive.");
-    case HelperKind::quickLook: return Localized::text("Close the preview (press Space), wait a moment, then try again.");
+    case HelperKind::quickLook:
+        return Localized::text("This stops on its own. Wait a moment and try again.");
     case HelperKind::spotlight:
-        return Localized::text("It usually lets go in a few seconds, so Dockhaven tries again for you. For a drive "
-                               "you eject often, add it to Spotlight’s Search Privacy list in your desktop’s "
-                               "settings.");
+        return Localized::text(
+            "It usually lets go in a few seconds, so Dockhaven tries again for you. To keep it off "
+            "a drive you eject often, exclude the drive in your desktop’s search settings.");
     case HelperKind::timeMachine: return Localized::text("Wait for the backup to finish, or stop it.");
     case HelperKind::mediaAnalysis:
-        return Localized::text("This stops on its own. Wait a moment and try again, or quit Photos.");
+        return Localized::text("This stops on its own. Wait a moment and try again.");
     case HelperKind::diskCheck: return Localized::text("Let the check finish. Unplugging now can damage files.");
     case HelperKind::fileService: return Localized::text("Wait a few seconds, then try again.");
     case HelperKind::cloudSync: return Localized::text("Pause syncing, or wait for it to finish.");
@@ -184,6 +253,36 @@ QString advice(const Holder& holder) {
     case HelperKind::shell: return Localized::text("In that window, type cd ~ and press Enter, or close the window.");
     case HelperKind::commandLine:
         return Localized::text("Stop it (Ctrl+C in its terminal window), or end it from here.");
+    }
+    return {};
+}
+
+QString explanation(const KernelHold& hold) {
+    switch (hold.kind) {
+    case KernelHold::Kind::diskImage:
+        return Localized::format("The disk image %@ on this drive is attached as %@.",
+                                 {LookupTarget::lastComponent(hold.path), hold.device});
+    case KernelHold::Kind::swapFile:
+        return Localized::format("The system is using %@ on this drive as swap space.", {hold.path});
+    case KernelHold::Kind::mountInside:
+        return Localized::format("A file system is mounted on %@, a folder on this drive.", {hold.path});
+    case KernelHold::Kind::mountElsewhere:
+        return Localized::format("This drive’s file system is also mounted at %@.", {hold.path});
+    }
+    return {};
+}
+
+QString advice(const KernelHold& hold) {
+    switch (hold.kind) {
+    case KernelHold::Kind::diskImage:
+        return Localized::format("Detach the disk image %@ first (udisksctl loop-delete -b %@).",
+                                 {LookupTarget::lastComponent(hold.path), hold.device});
+    case KernelHold::Kind::swapFile:
+        return Localized::format("Turn it off first with swapoff %@ (it needs an administrator).",
+                                 {hold.path});
+    case KernelHold::Kind::mountInside:
+    case KernelHold::Kind::mountElsewhere:
+        return Localized::format("Unmount %@ first.", {hold.path});
     }
     return {};
 }
@@ -228,6 +327,9 @@ QString sizeAndFree(const Drive& drive) {
 }
 
 QString scanSummaryWords(std::int64_t checked, std::int64_t hidden) {
+    if (hidden == 0) {
+        return Localized::format("Checked %lld of your processes.", {checked});
+    }
     return Localized::format("Checked %lld of your processes. %lld system processes can only be checked by the "
                              "system itself; if one of them holds the drive, Dockhaven says so when you eject.",
                              {checked, hidden});

@@ -6,6 +6,7 @@
 #include "DockhavenKit/Holders/HelperKind.h"
 #include "DockhavenKit/Holders/HoldKind.h"
 #include "DockhavenKit/Holders/Holder.h"
+#include "DockhavenKit/Holders/KernelHold.h"
 #include "DockhavenKit/Volumes/Drive.h"
 #include "DockhavenKit/Volumes/VolumeKind.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // The words for the core's drive values: eject results, holders and their kinds, a drive's
 // activity, size and history. Each text is looked up for the current language; names are put in
@@ -23,8 +25,10 @@ namespace DisplayWords {
 // (counted with repeats); empty for none.
 QString holderNames(const QList<Holder>& holders);
 
-// "not allowed", "the drive is gone", else the status as 0x and eight upper-case hex digits.
-QString ejectStatusWords(std::int32_t status);
+// Why an unmount or eject was refused: udisks2's own reason when it gave one ("target is
+// busy", "Not authorized to perform operation"), else words for the status. Never the number,
+// which only the history keeps.
+QString failureReason(std::int32_t status, const std::optional<QString>& message);
 
 // The one sentence of an eject attempt's result.
 QString sentence(const DriveReport& report);
@@ -41,6 +45,10 @@ QString explanation(const Holder& holder);
 // What the user can do about the holder, by its kind.
 QString advice(const Holder& holder);
 
+// What the kernel's own hold is, and the way out of it.
+QString explanation(const KernelHold& hold);
+QString advice(const KernelHold& hold);
+
 // The detail line of one hold.
 QString detail(HoldKind kind, const QString& path, bool writing);
 
@@ -52,7 +60,7 @@ QString title(VolumeKind kind);
 QString sizeAndFree(const Drive& drive);
 
 // The note under a drive's holder list on the processes checked and those only the system can
-// check. Always both sentences.
+// check; the second is left out when there are none.
 QString scanSummaryWords(std::int64_t checked, std::int64_t hidden);
 
 QString label(HistoryEvent::Outcome outcome);

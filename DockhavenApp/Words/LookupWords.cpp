@@ -44,9 +44,13 @@ QString targetLabel(const LookupResult& result) {
 }
 
 QString checkedNote(const LookupResult& result) {
+    if (result.hidden == 0) {
+        return Localized::format("Checked %lld of your processes.", {std::int64_t{result.checked}});
+    }
     return Localized::format(
         "Checked %lld of your processes. The system doesn’t let apps look inside its own %lld system "
-        "processes; if the Trash or an app still says it’s in use and nothing here has it, one of those does, and "
+        "processes; if the Trash or an app still says it’s in use and nothing here has it, one of those "
+        "does, and "
         "it usually lets go within a minute.",
         {std::int64_t{result.checked}, std::int64_t{result.hidden}});
 }
@@ -69,10 +73,13 @@ QString explanation(const HolderGroup& group, const QList<LookupTarget>& targets
     switch (group.kind) {
     case HelperKind::finder:
         return Localized::text("The file manager is using it: copying it, or showing it in a window.");
-    case HelperKind::quickLook: return Localized::text("Quick Look is showing a preview of it, or making a thumbnail.");
-    case HelperKind::spotlight: return Localized::text("Spotlight is indexing it so you can search it.");
+    case HelperKind::quickLook:
+        return Localized::text("The file manager is making a thumbnail or showing a preview of it.");
+    case HelperKind::spotlight:
+        return Localized::text("The desktop’s file indexer is reading it so you can search it.");
     case HelperKind::timeMachine: return Localized::text("Time Machine is backing it up.");
-    case HelperKind::mediaAnalysis: return Localized::text("Photos is analyzing it.");
+    case HelperKind::mediaAnalysis:
+        return Localized::text("A photo or camera service is reading it.");
     case HelperKind::diskCheck: return Localized::text("The system is checking the disk it’s on.");
     case HelperKind::fileService: return Localized::text("A system file service is working with it.");
     case HelperKind::securityScan: return Localized::text("A malware scan is reading it.");
@@ -109,8 +116,8 @@ QString explanation(const HolderGroup& group, const QList<LookupTarget>& targets
 
 QString advice(const HolderGroup& group, bool heldBySystem) {
     if (heldBySystem) {
-        return Localized::text(
-            "Dockhaven never quits the system’s own services. They usually let go within a few seconds; check again in "
+        return Localized::text("Dockhaven never quits the system’s own services. They usually let go within "
+                               "a few seconds; check again in "
             "a moment.");
     }
     switch (group.kind) {
@@ -133,6 +140,24 @@ QString word(HoldKind kind, bool writing) {
     case HoldKind::mappedFile: return Localized::text("Still reading");
     }
     return {};
+}
+
+QString fileManagerHint(Platform::FileManager fileManager, bool onFilesPage) {
+    switch (fileManager) {
+    case Platform::FileManager::gnomeFiles:
+        return Localized::text("In Files: right-click it, then Scripts ▸ What’s Using This?");
+    case Platform::FileManager::nemo:
+    case Platform::FileManager::dolphin:
+        return Localized::text("In the file manager: right-click it, then What’s Using This?");
+    case Platform::FileManager::other:
+        break;
+    }
+    return onFilesPage
+               ? Localized::text(
+                     "Your file manager has no What’s Using This? action: drop the file or folder here.")
+               : Localized::text(
+                     "Your file manager has no What’s Using This? action: drop the file or folder on the "
+                     "Files page.");
 }
 
 } // namespace LookupWords

@@ -4,6 +4,7 @@
 #include "DockhavenKit/Holders/LookupTarget.h"
 #include "DockhavenKit/Lookup/HolderGroup.h"
 #include "DockhavenKit/Lookup/LookupResult.h"
+#include "Platform/Desktop/FileManager.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,8 @@ QString inUseSentence(const LookupResult& result);
 // The one target's name, else "2 items" (also "0 items").
 QString targetLabel(const LookupResult& result);
 
-// The note on the processes checked and those the system keeps to itself. Always both counts.
+// The note on the processes checked and those the system keeps to itself; the second
+// sentence is left out when it keeps none.
 QString checkedNote(const LookupResult& result);
 
 // A held path named relative to the first target that covers it, else to the first target;
@@ -35,5 +37,9 @@ QString advice(const HolderGroup& group, bool heldBySystem);
 
 // The short word of one hold.
 QString word(HoldKind kind, bool writing);
+
+// Where the file manager shows Dockhaven's action, for the Files page (`onFilesPage`: its drop
+// zone is "here") or for Help.
+QString fileManagerHint(Platform::FileManager fileManager, bool onFilesPage);
 
 } // namespace LookupWords

@@ -80,7 +80,8 @@ std::optional<Platform::Dissenter> DiskArbitrationEjector::ejectDisk(Platform::D
 EjectOutcome DiskArbitrationEjector::eject(const Drive& drive, bool force) {
     std::unique_ptr<Platform::DiskActionSession> session = m_actions ? m_actions->createSession() : nullptr;
     if (!session) {
-        return EjectOutcome::failed(std::nullopt, DAStatus::noResources, QStringLiteral("No DiskArbitration session"));
+        return EjectOutcome::failed(std::nullopt, DAStatus::noResources,
+                                    QStringLiteral("udisks2 can’t be reached"));
     }
 
     QSet<QString> keysMet;

@@ -61,6 +61,13 @@ QJsonObject DriveVerdict::toJson() const {
             object.insert(QStringLiteral("holder"), held->holder->toJson());
         }
         object.insert(QStringLiteral("summary"), held->summary.toJson());
+        if (!held->kernelHolds.isEmpty()) {
+            QJsonArray holds;
+            for (const KernelHold& hold : held->kernelHolds) {
+                holds.append(hold.toJson());
+            }
+            object.insert(QStringLiteral("kernelHolds"), holds);
+        }
     } else if (const auto* waiting = std::get_if<WaitingOnApps>(&value)) {
         object.insert(QStringLiteral("holders"), holderArray(waiting->holders));
     } else if (const auto* backup = std::get_if<BackupRunning>(&value)) {

@@ -3,6 +3,7 @@
 #include "DockhavenKit/Backup/TimeMachineStatus.h"
 #include "DockhavenKit/Eject/ScanSummary.h"
 #include "DockhavenKit/Holders/Holder.h"
+#include "DockhavenKit/Holders/KernelHold.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -25,6 +26,9 @@ struct DriveVerdict {
     struct HeldByMacOS {
         std::optional<Holder> holder;
         ScanSummary summary;
+        // What the kernel itself keeps open on the drive (an attached disk image, a swap file,
+        // a mount on it), found when no process was.
+        QList<KernelHold> kernelHolds;
         friend bool operator==(const HeldByMacOS&, const HeldByMacOS&) = default;
     };
     // After quit-and-retry these programs still ran.
@@ -53,8 +57,9 @@ struct DriveVerdict {
     std::variant<InUse, HeldByMacOS, WaitingOnApps, BackupRunning, Failed, Ejected, UnmountedOnly> value;
 
     static DriveVerdict inUse(QList<Holder> holders, ScanSummary summary) { return {InUse{std::move(holders), summary}}; }
-    static DriveVerdict heldByMacOS(std::optional<Holder> holder, ScanSummary summary) {
-        return {HeldByMacOS{std::move(holder), summary}};
+    static DriveVerdict heldByMacOS(std::optional<Holder> holder, ScanSummary summary,
+                                    QList<KernelHold> kernelHolds = {}) {
+        return {HeldByMacOS{std::move(holder), summary, std::move(kernelHolds)}};
     }
     static DriveVerdict waitingOnApps(QList<Holder> holders) { return {WaitingOnApps{std::move(holders)}}; }
     static DriveVerdict backupRunning(TimeMachineStatus status) { return {BackupRunning{std::move(status)}}; }

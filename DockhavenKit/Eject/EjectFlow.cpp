@@ -46,7 +46,9 @@ DriveReport EjectFlow::run(const Drive& drive, bool force) const {
         return report(drive, DriveVerdict::backupRunning(*backup), false);
     }
     DriveVerdict verdict = attempt(drive, false);
-    if (verdict.which() == DriveVerdict::Case::heldByMacOS) {
+    // A system service usually lets go in a moment; the kernel's own holds never do.
+    if (const auto* held = std::get_if<DriveVerdict::HeldByMacOS>(&verdict.value);
+        held != nullptr && held->kernelHolds.isEmpty()) {
         sleep(serviceRetryDelay);
         verdict = attempt(drive, false);
     }
@@ -70,7 +72,11 @@ DriveVerdict EjectFlow::attempt(const Drive& drive, bool force) const {
                 holder.reset();
             }
         }
-        return DriveVerdict::heldByMacOS(holder, ScanSummary::from(deep));
+        QList<KernelHold> kernel;
+        if (!holder && kernelHolds) {
+            kernel = kernelHolds(drive);
+        }
+        return DriveVerdict::heldByMacOS(holder, ScanSummary::from(deep), std::move(kernel));
     }
     if (const auto* failed = std::get_if<EjectOutcome::Failed>(&outcome.value)) {
         return DriveVerdict::failed(failed->status, failed->message);

@@ -5,6 +5,7 @@
 #include "DockhavenKit/Eject/DriveReport.h"
 #include "DockhavenKit/Eject/HolderQuitting.h"
 #include "DockhavenKit/Holders/HolderScanner.h"
+#include "DockhavenKit/Holders/KernelHold.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,8 @@ struct EjectFlow {
     // Runs the function on the main thread and returns when it has run.
     using OnMain = std::function<void(const std::function<void()>&)>;
 
+    // What the kernel itself keeps open on the drive.
+    using KernelHoldReader = std::function<QList<KernelHold>(const Drive&)>;
     EjectFlow(HolderScanner scanner, std::shared_ptr<DiskEjecting> ejector, std::shared_ptr<HolderQuitting> quitter,
               std::uint32_t currentUID, Sleep sleep, TimeMachineReader timeMachine);
 
@@ -42,6 +45,8 @@ struct EjectFlow {
     Clock clock;
     // The hop for quitApp and showApp; mainThreadHop unless replaced.
     OnMain onMain;
+    // Asked when the system refuses as busy and no process holds the drive; empty: none.
+    KernelHoldReader kernelHolds;
 
     // The per-drive check: a normal scan, and a deep one when it found nobody.
     ScanResult scan(const Drive& drive) const;

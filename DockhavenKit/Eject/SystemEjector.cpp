@@ -20,12 +20,18 @@ std::shared_ptr<DiskEjecting> makeSystemEjector(const HolderScanner& scanner) {
     return std::make_shared<DiskArbitrationEjector>(std::make_shared<Platform::UDisksDiskActions>(stillInUse));
 }
 
+QList<KernelHold> readKernelHolds(const Drive& drive) {
+    return KernelHolds::find(Platform::readKernelHoldFacts(), drive.mountPaths(), drive.devices());
+}
+
 EjectFlow makeSystemEjectFlow() {
     auto source = std::make_shared<ProcfsSource>();
     HolderScanner scanner(source, ::getpid(), processNameAppLookup(source));
     auto ejector = makeSystemEjector(scanner);
-    return EjectFlow(
+    EjectFlow flow(
         scanner, ejector, std::make_shared<SignalQuitter>(), ::getuid(),
         [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); },
         [] { return TimeMachine::status(); });
+    flow.kernelHolds = &readKernelHolds;
+    return flow;
 }

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include <limits>
 namespace {
 
 const std::array<QString, 8> outcomeNames = {
@@ -93,7 +94,13 @@ HistoryEvent HistoryEvent::fromReport(const DriveReport& report) {
         event.outcome = Outcome::backupRunning;
         event.culprits = {Culprit{QStringLiteral("Time Machine"), HelperKind::timeMachine}};
         break;
-    case DriveVerdict::Case::failed: event.outcome = Outcome::failed; break;
+    case DriveVerdict::Case::failed: {
+        const auto& failed = std::get<DriveVerdict::Failed>(verdict.value);
+        event.outcome = Outcome::failed;
+        event.status = failed.status;
+        event.reason = failed.message;
+        break;
+    }
     case DriveVerdict::Case::ejected: event.outcome = report.forced ? Outcome::forced : Outcome::ejected; break;
     case DriveVerdict::Case::unmountedOnly:
         event.outcome = report.forced ? Outcome::forced : Outcome::unmountedOnly;
@@ -121,11 +128,18 @@ QJsonObject HistoryEvent::toJson() const {
     for (const Culprit& culprit : culprits) {
         culpritArray.append(culprit.toJson());
     }
-    return QJsonObject{{QStringLiteral("culprits"), culpritArray},
+    QJsonObject object{{QStringLiteral("culprits"), culpritArray},
                        {QStringLiteral("date"), IsoDate::format(date)},
                        {QStringLiteral("driveName"), driveName},
                        {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
                        {QStringLiteral("outcome"), toString(outcome)}};
+    if (status) {
+        object.insert(QStringLiteral("status"), *status);
+    }
+    if (reason) {
+        object.insert(QStringLiteral("reason"), *reason);
+    }
+    return object;
 }
 
 std::optional<HistoryEvent> HistoryEvent::fromJson(const QJsonObject& object) {
@@ -156,6 +170,19 @@ std::optional<HistoryEvent> HistoryEvent::fromJson(const QJsonObject& object) {
             return std::nullopt;
         }
         event.culprits.append(*culprit);
+    }
+    const QJsonValue statusValue = object.value(QStringLiteral("status"));
+    if (statusValue.isDouble()) {
+        const double number = statusValue.toDouble();
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max() &&
+            number == static_cast<double>(static_cast<std::int32_t>(number))) {
+            event.status = static_cast<std::int32_t>(number);
+        }
+    }
+    const QJsonValue reasonValue = object.value(QStringLiteral("reason"));
+    if (reasonValue.isString()) {
+        event.reason = reasonValue.toString();
     }
     return event;
 }

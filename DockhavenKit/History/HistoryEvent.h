@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 struct DriveReport;
@@ -37,6 +38,9 @@ struct HistoryEvent {
     Outcome outcome = Outcome::ejected;
     // In the order the report named them; duplicates stay.
     QList<Culprit> culprits;
+    // A refusal's status and the disk service's own message, when it gave one (failed only).
+    std::optional<std::int32_t> status = std::nullopt;
+    std::optional<QString> reason = std::nullopt;
 
     // A new event with a fresh random id for the report.
     static HistoryEvent fromReport(const DriveReport& report);
@@ -45,8 +49,10 @@ struct HistoryEvent {
     bool isBlocked() const;
 
     // Keys "culprits", "date" (UTC, whole seconds, Z), "driveName", "id" (upper-case UUID),
-    // "outcome". Reading requires all five and ignores others; a date with a fraction of a
-    // second, an unknown outcome or kind, or an id that is not a 36-character UUID gives none.
+    // "outcome", and "status" and "reason" only when there are. Reading requires the first
+    // five and ignores others (a status or reason of the wrong type is left out); a date with a
+    // fraction of a second, an unknown outcome or kind, or an id that is not a 36-character
+    // UUID gives none.
     QJsonObject toJson() const;
     static std::optional<HistoryEvent> fromJson(const QJsonObject& object);
 

@@ -18,14 +18,13 @@ QString withMaker(const char* before, const char* after = "") {
 
 } // namespace
 
-QString footer(bool isDirect, const QString& languageCode, const Platform::ModuleResources& bundle) {
-    const QString key = isDirect ? withMaker("App Store apps open in the App Store; the others open on ", ".")
-                                 : QStringLiteral("Each one opens in the App Store.");
-    return lookup(bundle, key, languageCode);
+// Every link opens in the web browser, whoever sells the app, so both builds say the same.
+QString footer(bool /*isDirect*/, const QString& languageCode, const Platform::ModuleResources& bundle) {
+    return lookup(bundle, QStringLiteral("Each one opens in your web browser."), languageCode);
 }
 
 QString appStoreLabel(const QString& appName, const QString& languageCode, const Platform::ModuleResources& bundle) {
-    return lookup(bundle, QStringLiteral("Opens %@ in the App Store"), languageCode, {appName});
+    return lookup(bundle, QStringLiteral("Opens %@ in your browser"), languageCode, {appName});
 }
 
 QString footer(bool isDirect, const QString& languageCode) {
@@ -45,20 +44,20 @@ QString browserLabel(const QString& appName, const QString& languageCode) {
 }
 
 QString seeAllTitle(const QString& languageCode) {
-    return lookup(MoreAppsKit::resourceBundle(), withMaker("See all Mac apps on "), languageCode);
+    return lookup(MoreAppsKit::resourceBundle(), withMaker("See all apps on "), languageCode);
 }
 
 QString title() {
-    return lookup(MoreAppsKit::resourceBundle(), QStringLiteral("More Mac Apps"), MoreAppsKit::uiLanguage());
+    return lookup(MoreAppsKit::resourceBundle(), QStringLiteral("More Apps"), MoreAppsKit::uiLanguage());
 }
 
 QString menuTitle() {
-    return lookup(MoreAppsKit::resourceBundle(), QStringLiteral("More Mac Apps…"), MoreAppsKit::uiLanguage());
+    return lookup(MoreAppsKit::resourceBundle(), QStringLiteral("More Apps…"), MoreAppsKit::uiLanguage());
 }
 
 QString intro(const QString& appName, const QString& languageCode) {
     return lookup(MoreAppsKit::resourceBundle(),
-                  QStringLiteral("%@ is made by Brindlewicks, who also make other small Mac apps."), languageCode,
+                  QStringLiteral("%@ is made by Brindlewicks, who also make other small apps."), languageCode,
                   {appName});
 }
 

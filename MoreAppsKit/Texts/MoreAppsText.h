@@ -9,9 +9,11 @@
 // table has none. The maker's domain is part of the texts that name it.
 namespace MoreAppsText {
 
-// The list's footer, for a build sold outside the App Store (`isDirect`) or in it.
+// The list's footer, for a build sold outside the App Store (`isDirect`) or in it; on this
+// desktop both open every link in the web browser.
 QString footer(bool isDirect, const QString& languageCode);
-// Accessibility labels of a row, by where its link opens; `appName` is the display name.
+// Accessibility labels of a row, by where its link opens; `appName` is the display name. An
+// App Store link opens its web page in the browser.
 QString appStoreLabel(const QString& appName, const QString& languageCode);
 QString makerSiteLabel(const QString& appName, const QString& languageCode);
 QString browserLabel(const QString& appName, const QString& languageCode);

@@ -140,16 +140,47 @@ TEST_F(UpdateBannerHostTest, MovesTheBarWhenItsWindowClosesAndWaitsWhenNoneIsLef
 }
 
 TEST_F(UpdateBannerHostTest, ObservesOnceAndStopsWithTheOffer) {
+    const auto bars = [] {
+        // A bar put into a shown window's layout is shown by a posted event.
+        QTest::qWait(20);
+        int count = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            // A bar that left is hidden at once and deleted later.
+            for (UpdateBannerView* bar : window->findChildren<UpdateBannerView*>()) {
+                count += bar->isHidden() ? 0 : 1;
+            }
+        }
+        return count;
+    };
     auto window = appWindow();
     activate(window.get());
     banner.show(offer(), [](UpdateBannerChoice) {});
+    // Showing the offer already observes; starting again adds nothing.
+    banner.host().startObserving();
     banner.host().startObserving();
     EXPECT_TRUE(banner.host().isObserving());
+    EXPECT_EQ(bars(), 1);
+
+    // The holding window goes and another is activated: the bar moves, still one of it.
+    auto other = appWindow();
+    window->hide();
+    activate(other.get());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(banner.host().window(), other.get());
+    EXPECT_EQ(bars(), 1);
+    activate(window.get());
+    activate(other.get());
+    QApplication::processEvents();
+    EXPECT_EQ(bars(), 1);
+
     banner.choose(UpdateBannerChoice::later);
     EXPECT_FALSE(banner.host().isObserving());
     // A window event after the offer ended attaches nothing.
     activate(window.get());
+    QApplication::processEvents();
     EXPECT_FALSE(banner.host().window());
+    EXPECT_EQ(bars(), 0);
 }
 
 TEST(UpdateBannerHostCentring, CentresTheUpdatersWindowsOnTheFrameRoundingHalvesAway) {

@@ -294,3 +294,21 @@ TEST(CheckIdleDrives, checksDrivesWithoutStateOrIdleAndSkipsBusyOnesAndDoesNothi
     preview->checkIdleDrives();
     EXPECT_FALSE(preview->state(stick.id).has_value());
 }
+
+// The panel's glyph promises the hot key only while it is on and held.
+TEST(MenuPanelShown, theHotKeyGlyphShowsOnlyAKeyThatIsHeld) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    const struct {
+        bool enabled;
+        bool works;
+        const char* glyph;
+    } cases[] = {{true, true, "Ctrl+Alt+Super+E"}, {true, false, ""}, {false, true, ""}, {false, false, ""}};
+    for (const auto& c : cases) {
+        model->setHotkeyEnabled(c.enabled);
+        model->setHotkeyWorks(c.works);
+        MenuPanelFacts f = MenuPanelFacts::of(*model, now);
+        f.drives = 1;
+        EXPECT_EQ(menuPanelShown(f).hotkey, QString::fromUtf8(c.glyph)) << c.enabled << c.works;
+    }
+}

@@ -94,7 +94,8 @@ TEST(QuitAndEjectAlert, SaysWhatIsAskedEndedAndLeftAlone) {
         QString informative;
         QList<AlertCheckBox> boxes;
     };
-    const QString appText = QStringLiteral("Dockhaven asks Notes to quit, the same as choosing Quit. An app with unsaved "
+    const QString appText =
+        QStringLiteral("Dockhaven asks Notes to quit, the same as closing its windows. An app with unsaved "
                                            "work asks you first; nothing is force-quit.");
     const QString programText =
         QStringLiteral("Tick the programs Dockhaven may stop. Stopping one ends it at once (a terminal window running "

@@ -200,18 +200,48 @@ TEST(DriveCardLook, SaysWhatHoldsOrRefusesTheDrive) {
     EXPECT_TRUE(unnamed.listed.isEmpty());
     EXPECT_EQ(look(DriveDisplay::heldByMacOS(std::nullopt, {5, 2, false}), false).lines.size(), 3);
 
+    EXPECT_TRUE(
+        unnamed.lines[0].text.contains(QStringLiteral("(file indexers, thumbnailers and others run as the "
+                                                      "system)")));
+
+    // The kernel's own holds are each named with the way out, and nothing says they let go.
+    const QList<KernelHold> kernel = {
+        {KernelHold::Kind::diskImage, QStringLiteral("/media/u/Stick/disk.img"),
+         QStringLiteral("/dev/loop7")},
+        {KernelHold::Kind::mountInside, QStringLiteral("/media/u/Stick/iso"), QString()}};
+    const DriveCardLook byKernel = look(DriveDisplay::heldByMacOS(std::nullopt, {5, 0, true}, kernel));
+    ASSERT_EQ(byKernel.lines.size(), 4);
+    EXPECT_EQ(byKernel.lines[0],
+              (CardLine{QStringLiteral("The disk image disk.img on this drive is attached as "
+                                       "/dev/loop7."),
+                        true, false}));
+    EXPECT_EQ(byKernel.lines[1], (CardLine{QStringLiteral("Detach the disk image disk.img first (udisksctl "
+                                                          "loop-delete -b /dev/loop7)."),
+                                           true, true}));
+    EXPECT_EQ(byKernel.lines[3], (CardLine{QStringLiteral("Unmount /media/u/Stick/iso first."), true, true}));
+    EXPECT_TRUE(byKernel.listed.isEmpty());
     const DriveCardLook waiting = look(DriveDisplay::waitingOnApps({app(7, QStringLiteral("Notes"))}));
     EXPECT_EQ(texts(waiting.lines),
               QStringList{QStringLiteral("Notes didn’t quit yet. It’s probably asking whether to save: Dockhaven "
                                          "brought it to the front. Answer it, then eject again.")});
 
     const DriveCardLook refused = look(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), QString()));
-    EXPECT_EQ(texts(refused.lines), QStringList{QStringLiteral("The system refused to eject it (0xF8DA0002).")});
+    EXPECT_EQ(texts(refused.lines),
+              QStringList{QStringLiteral("The system refused to eject it (the system gave no reason).")});
     EXPECT_TRUE(refused.listed.isEmpty());
+
+    // udisks2's reason stands in the sentence; its whole message follows when it says more.
+    const DriveCardLook notAuthorized = look(DriveDisplay::failed(
+        static_cast<std::int32_t>(0xF8DA0009u), QStringLiteral("Not authorized to perform operation")));
+    EXPECT_EQ(
+        texts(notAuthorized.lines),
+        QStringList{QStringLiteral("The system refused to eject it (Not authorized to perform operation).")});
 
     const QString markup = QStringLiteral("<b>Error</b> mounting: target is busy & %@ <a href='x'>link</a>");
     const DriveCardLook message = look(DriveDisplay::failed(-1, markup));
     ASSERT_EQ(message.lines.size(), 2);
+    EXPECT_EQ(message.lines[0].text,
+              QStringLiteral("The system refused to eject it (target is busy & %@ <a href='x'>link</a>)."));
     EXPECT_EQ(message.lines[1], (CardLine{markup, false, true}));
 }
 
@@ -262,7 +292,7 @@ TEST(DriveCardLook, SpeaksSpanish) {
     EXPECT_EQ(look(DriveDisplay::backup({true, std::nullopt, 0.425, {}})).lines[0].text,
               QStringLiteral("Time Machine está haciendo una copia en esta unidad (43 % hecho)."));
     EXPECT_EQ(look(DriveDisplay::failed(static_cast<std::int32_t>(0xF8DA0002u), std::nullopt)).lines[0].text,
-              QStringLiteral("El sistema se negó a expulsarla (0xF8DA0002)."));
+              QStringLiteral("El sistema se negó a expulsarla (el sistema no ha dado ningún motivo)."));
 }
 
 TEST(DriveCardLook, PutsOutsideNamesInAsTheyAre) {

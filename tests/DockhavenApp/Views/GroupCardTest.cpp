@@ -83,7 +83,8 @@ TEST(GroupCardContent, theActionsDecideTheButtons) {
     }
     const GroupCardContent quit = GroupCardContents::content(g, resultFor("/d"), false, {A::quitApp, A::showApp}, false);
     EXPECT_EQ(quit.releaseTitle, "Quit Editor");
-    EXPECT_EQ(quit.releaseTooltip, "Ask it to quit, the same as choosing Quit (it can ask you to save).");
+    EXPECT_EQ(quit.releaseTooltip,
+              "Ask it to quit, the same as closing its windows (it can ask you to save).");
     EXPECT_EQ(quit.showAccessibleName, "Show Editor");
     EXPECT_EQ(quit.revealTooltip, "Show the file in the file manager");
     EXPECT_EQ(quit.revealAccessibleName, "Show the file Editor is using in the file manager");
@@ -122,7 +123,7 @@ TEST(GroupCardContent, titleTintMarksAndHolds) {
 
     const HolderGroup spotlight = group("tracker-miner-fs-3", HelperKind::spotlight, {{hold("/d/a")}});
     const GroupCardContent indexed = GroupCardContents::content(spotlight, resultFor("/d"), true, {}, false);
-    EXPECT_EQ(indexed.title, "Spotlight");
+    EXPECT_EQ(indexed.title, "File indexing");
     EXPECT_EQ(indexed.nameBeside, "tracker-miner-fs-3");
     EXPECT_EQ(indexed.leftAloneBadge, "Left alone");
     EXPECT_EQ(indexed.advice,
@@ -160,8 +161,8 @@ TEST(GroupCardContent, theQuestionsAskBeforeQuittingOrStopping) {
 
     const AlertDescription stop = GroupCardContents::stopQuestion(g);
     EXPECT_EQ(stop.message, "Stop dd?");
-    EXPECT_EQ(stop.informative,
-              "Stopping a command-line program ends it at once. Unsaved work in it is lost.\n\nIt’s writing to the file "
+    EXPECT_EQ(stop.informative, "Stopping a command-line program ends it at once. Unsaved work in it is "
+                                "lost.\n\nIt’s writing to the file "
               "right now. Stopping it now can leave that file incomplete.");
     EXPECT_EQ(stop.buttons, QList<AlertButton>({{"Cancel", true, false, true}, {"Stop", false, true, false}}));
     EXPECT_TRUE(GroupCardContents::stopConfirmed({1, {}}));

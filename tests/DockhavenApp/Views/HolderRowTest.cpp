@@ -45,12 +45,12 @@ TEST(HolderRowLook, NamesTheHolderByItsKind) {
     Holder spotlight = holder(40, QStringLiteral("mds_stores"), HelperKind::spotlight);
     spotlight.uid = 0;
     const HolderRowLook named = holderRowLook(spotlight, false, me, everyApp);
-    EXPECT_EQ(named.title, QStringLiteral("Spotlight"));
+    EXPECT_EQ(named.title, QStringLiteral("File indexing"));
     EXPECT_EQ(named.secondName, QStringLiteral("mds_stores"));
     EXPECT_EQ(named.symbol, QStringLiteral("magnifyingglass"));
     EXPECT_FALSE(named.offersShow);
 
-    spotlight.name = QStringLiteral("Spotlight");
+    spotlight.name = QStringLiteral("File indexing");
     EXPECT_EQ(holderRowLook(spotlight, false, me, everyApp).secondName, std::nullopt);
 
     const Holder app = holder(41, QStringLiteral("Notes"), HelperKind::app, {openFile(QStringLiteral("/m/a.txt"))});

@@ -62,11 +62,13 @@ TEST(FilesPageContent, theStateFollowsTheModel) {
                                      {false, true, State::firstLookup, false},
                                      {true, false, State::result, true},
                                      {true, true, State::recheck, true}}) {
-        const FilesPageContent content = FilesPageContents::content(c.result, c.busy, std::nullopt, false);
+        const FilesPageContent content =
+            FilesPageContents::content(c.result, c.busy, std::nullopt, false, Platform::FileManager::nemo);
         EXPECT_EQ(content.state, c.state);
         EXPECT_EQ(content.compactDrop, c.compact);
     }
-    const FilesPageContent idle = FilesPageContents::content(false, false, QString("Gone."), true);
+    const FilesPageContent idle =
+        FilesPageContents::content(false, false, QString("Gone."), true, Platform::FileManager::nemo);
     EXPECT_EQ(idle.note, QString("Gone."));
     EXPECT_TRUE(idle.targeted);
     EXPECT_EQ(idle.inviteTitle, "What’s using this file?");
@@ -74,9 +76,15 @@ TEST(FilesPageContent, theStateFollowsTheModel) {
     EXPECT_TRUE(idle.inviteText.startsWith("Drop a file or folder here from the file manager"));
     EXPECT_EQ(idle.fileManagerHint, "In the file manager: right-click it, then What’s Using This?");
     EXPECT_EQ(idle.dropAccessibleName, "Drop a file or folder to see what’s using it");
-    EXPECT_EQ(FilesPageContents::content(false, true, std::nullopt, false).checkingText, "Checking…");
-    EXPECT_EQ(FilesPageContents::content(true, false, std::nullopt, false).compactText, "Drop another file or folder here");
-    EXPECT_EQ(FilesPageContents::content(true, false, std::nullopt, false).chooseTitle, "Choose…");
+    EXPECT_EQ(FilesPageContents::content(false, true, std::nullopt, false, Platform::FileManager::nemo)
+                  .checkingText,
+              "Checking…");
+    EXPECT_EQ(
+        FilesPageContents::content(true, false, std::nullopt, false, Platform::FileManager::nemo).compactText,
+        "Drop another file or folder here");
+    EXPECT_EQ(
+        FilesPageContents::content(true, false, std::nullopt, false, Platform::FileManager::nemo).chooseTitle,
+        "Choose…");
 }
 
 namespace {
@@ -175,7 +183,9 @@ TEST(LookupContent, speaksSpanish) {
     EXPECT_EQ(header.tiles.at(1).label, "Archivos retenidos");
     EXPECT_EQ(header.checkAgainTitle, "Volver a comprobar");
     EXPECT_EQ(LookupContent::results(r, me).unusedTitle, "Nada tuyo lo está usando");
-    EXPECT_EQ(FilesPageContents::content(false, false, std::nullopt, false).inviteTitle, "¿Qué está usando este archivo?");
+    EXPECT_EQ(FilesPageContents::content(false, false, std::nullopt, false, Platform::FileManager::nemo)
+                  .inviteTitle,
+              "¿Qué está usando este archivo?");
     r.groups = {groupOf("vim", HelperKind::commandLine, me, {})};
     EXPECT_EQ(LookupContent::results(r, me).sections.first().title, "Apps y programas");
 }

@@ -27,7 +27,7 @@ QAbstractButton* button(QWidget* view, const QString& name) {
 } // namespace
 
 TEST(HelpContent, tenSectionsInTheLinuxVoiceWithNoMacPartNamed) {
-    const QList<HelpContent::Section> sections = HelpContent::sections();
+    const QList<HelpContent::Section> sections = HelpContent::sections(Platform::FileManager::nemo);
     ASSERT_EQ(sections.size(), 10);
     EXPECT_EQ(sections[0].title, QStringLiteral("How Dockhaven finds what’s using a drive"));
     EXPECT_EQ(sections[1].title, QStringLiteral("What it can’t see"));
@@ -42,7 +42,7 @@ TEST(HelpContent, tenSectionsInTheLinuxVoiceWithNoMacPartNamed) {
     }
     SpanishWords spanish;
     ASSERT_TRUE(spanish.isInstalled());
-    const QList<HelpContent::Section> translated = HelpContent::sections();
+    const QList<HelpContent::Section> translated = HelpContent::sections(Platform::FileManager::nemo);
     for (int i = 0; i < translated.size(); ++i) {
         EXPECT_NE(translated[i].body, sections[i].body) << i;
     }
@@ -78,7 +78,7 @@ TEST(HelpView, titlesAreHeadingsBodiesWrapAndTheButtonsOpenTheirLinks) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
     QStringList titles;
-    for (const HelpContent::Section& section : HelpContent::sections()) {
+    for (const HelpContent::Section& section : HelpContent::sections(Platform::FileManager::nemo)) {
         titles.append(section.title);
     }
     EXPECT_EQ(headings, titles);

@@ -74,6 +74,17 @@ TEST(HistoryPageContent, anEmptyHistoryShowsTheEmptyStateAndNoList) {
     EXPECT_EQ(content.tiles.at(2), (TileValues{0, "Repeat offenders", "person.2.fill", "purple"}));
 }
 
+namespace {
+
+HistoryEvent refusal(std::int32_t status, std::optional<QString> reason) {
+    HistoryEvent refused = event("Stick", Outcome::failed);
+    refused.status = status;
+    refused.reason = std::move(reason);
+    return refused;
+}
+
+} // namespace
+
 TEST(HistoryPageContent, rowsSayHowEachAttemptEndedAndWhatBlockedIt) {
     UtcZone utc;
     struct Case {
@@ -88,6 +99,11 @@ TEST(HistoryPageContent, rowsSayHowEachAttemptEndedAndWhatBlockedIt) {
         {event("Stick", Outcome::inUse, {culprit("Editor"), culprit("vim", HelperKind::commandLine), culprit("Editor")}),
          "exclamationmark.triangle.fill", "In use: Editor, vim, Editor"},
         {event("Stick", Outcome::failed), "exclamationmark.triangle.fill", "Refused"},
+        {refusal(static_cast<std::int32_t>(0xF8DA0009u),
+                 QStringLiteral("Not authorized to perform operation")),
+         "exclamationmark.triangle.fill", "Refused: Not authorized to perform operation"},
+        {refusal(static_cast<std::int32_t>(0xF8DA0002u), std::nullopt), "exclamationmark.triangle.fill",
+         "Refused: the system gave no reason"},
         {event("Stick", Outcome::heldByMacOS, {culprit("100%% & <b>x</b>", HelperKind::fileService)}),
          "exclamationmark.triangle.fill", "System service: 100%% & <b>x</b>"},
     };

@@ -47,12 +47,13 @@ const MoreAppsViewContent::SymbolCheck knowsStar = [](const QString& s) { return
 } // namespace
 
 TEST(MoreAppsViewContentTest, rowsLabelsHintsAndLinksInEnglishAndSpanish) {
-    const MoreAppsContent english = content(sampleApps(), direct, "en", knowsStar);
+    // A build that names its maker's site (the default build's reserved name is none).
+    const MoreAppsContent english = content(sampleApps(), direct, "en", knowsStar, true);
     ASSERT_EQ(english.rows.size(), 4);
     const MoreAppsRowContent& store = english.rows.at(0);
     EXPECT_EQ(store.title, "Tideway");
     EXPECT_EQ(store.detail, "Keeps the <b>tides</b>.");
-    EXPECT_EQ(store.accessibleName, "Opens Tideway in the App Store");
+    EXPECT_EQ(store.accessibleName, "Opens Tideway in your browser");
     EXPECT_EQ(store.accessibleDescription, "Keeps the <b>tides</b>.");
     EXPECT_EQ(store.symbol, "app.fill");
     EXPECT_EQ(store.tint, "teal");
@@ -65,37 +66,42 @@ TEST(MoreAppsViewContentTest, rowsLabelsHintsAndLinksInEnglishAndSpanish) {
     EXPECT_EQ(english.rows.at(2).accessibleName, "Opens Ledger in your browser");
     EXPECT_EQ(english.rows.at(2).link, QUrl(salesLink));
     const MoreAppsRowContent& seeAll = english.rows.at(3);
-    EXPECT_EQ(seeAll.title, "See all Mac apps on " + maker);
+    EXPECT_EQ(seeAll.title, "See all apps on " + maker);
     EXPECT_EQ(seeAll.accessibleName, seeAll.title);
     EXPECT_TRUE(seeAll.accessibleDescription.isEmpty());
     EXPECT_EQ(seeAll.symbol, "square.grid.2x2.fill");
     EXPECT_EQ(seeAll.tint, "gray");
     EXPECT_EQ(seeAll.link, QUrl("https://" + maker + "/mac?" + campaign + "&utm_content=all"));
-    EXPECT_EQ(english.footer, "App Store apps open in the App Store; the others open on " + maker + ".");
+    EXPECT_EQ(english.footer, "Each one opens in your web browser.");
 
-    const MoreAppsContent spanish = content(sampleApps(), direct, "es", knowsStar);
+    const MoreAppsContent spanish = content(sampleApps(), direct, "es", knowsStar, true);
     EXPECT_EQ(spanish.rows.at(0).title, "Marea");
-    EXPECT_EQ(spanish.rows.at(0).accessibleName, "Abre Marea en la App Store");
+    EXPECT_EQ(spanish.rows.at(0).accessibleName, "Abre Marea en el navegador");
     EXPECT_EQ(spanish.rows.at(0).accessibleDescription, "Guarda las mareas.");
     EXPECT_EQ(spanish.rows.at(1).accessibleName, "Abre Lanterns en " + maker);
     EXPECT_EQ(spanish.rows.at(2).accessibleName, "Abre Ledger en el navegador");
-    EXPECT_EQ(spanish.rows.at(3).title, "Ver todas las apps para Mac en " + maker);
-    EXPECT_EQ(spanish.footer, QString::fromUtf8("Las apps de la App Store se abren en la App Store; las demás, en ") + maker + ".");
+    EXPECT_EQ(spanish.rows.at(3).title, "Ver todas las apps en " + maker);
+    EXPECT_EQ(spanish.footer, QString::fromUtf8("Cada una se abre en tu navegador web."));
 }
 
 TEST(MoreAppsViewContentTest, anAppStoreBuildShowsOnlyItsFooterWhenNothingIsLeft) {
     const MoreAppsConfig store = MoreAppsConfig::make("dockhaven", std::nullopt, false, std::nullopt, false);
     const MoreAppsContent shown = content({}, store, "en", knowsStar);
     EXPECT_TRUE(shown.rows.isEmpty());
-    EXPECT_EQ(shown.footer, "Each one opens in the App Store.");
-    // A direct build shows the see-all row even with no apps.
-    EXPECT_EQ(content({}, direct, "en", knowsStar).rows.size(), 1);
+    EXPECT_EQ(shown.footer, "Each one opens in your web browser.");
+    // A direct build shows the see-all row even with no apps, when its maker has a site.
+    EXPECT_EQ(content({}, direct, "en", knowsStar, true).rows.size(), 1);
+    EXPECT_TRUE(content({}, direct, "en", knowsStar, false).rows.isEmpty());
+    // This build names the reserved example domain: no row leads there.
+    ASSERT_FALSE(MoreAppsHosts::isRealDomain(maker));
+    EXPECT_TRUE(content({}, direct, "en", knowsStar).rows.isEmpty());
+    EXPECT_EQ(content(sampleApps(), direct, "en", knowsStar).rows.size(), 3);
 }
 
 TEST(MoreAppsViewContentTest, anEntryWithoutALinkGetsNoRowAndTheOthersKeepTheirOrder) {
     QList<MoreAppsEntry> apps = sampleApps();
     apps[1].url = "https://exa mple/";
-    const MoreAppsContent shown = content(apps, direct, "en", knowsStar);
+    const MoreAppsContent shown = content(apps, direct, "en", knowsStar, true);
     QStringList ids;
     for (const MoreAppsRowContent& row : shown.rows) ids.append(row.id);
     EXPECT_EQ(ids, (QStringList{"tideway", "ledger", ""}));
@@ -104,7 +110,7 @@ TEST(MoreAppsViewContentTest, anEntryWithoutALinkGetsNoRowAndTheOthersKeepTheirO
 TEST(MoreAppsViewContentTest, aCampaignSourceThatIsNotASlugIsReplaced) {
     for (const QString& source : {QString(), QString(61, u'a'), QString("Dockhaven"), QString("-dock")}) {
         const MoreAppsConfig config = MoreAppsConfig::make("dockhaven", source, true, std::nullopt, false);
-        const MoreAppsContent shown = content(sampleApps(), config, "en", knowsStar);
+        const MoreAppsContent shown = content(sampleApps(), config, "en", knowsStar, true);
         EXPECT_EQ(shown.rows.at(1).link, QUrl(makerLink("/mac/lanterns"))) << source.toStdString();
         EXPECT_EQ(shown.rows.last().link.query(),
                   "utm_source=mac-app&utm_medium=mac-app&utm_campaign=more-apps&utm_content=all");
@@ -186,7 +192,8 @@ TEST_F(MoreAppsViewTest, showsTheRowsWithTheirLabelsHintsAndLinks) {
         shown->show();
         const QList<MoreAppsRow*> rows = shown->rows();
         const MoreAppsContent expected = content(shown->list()->apps(), shown->list()->config(), language, knowsStar);
-        ASSERT_EQ(rows.size(), 4) << language.toStdString();
+        // No see-all row: this build's maker domain is the reserved example one.
+        ASSERT_EQ(rows.size(), 3) << language.toStdString();
         for (int i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows.at(i)->accessibleName(), expected.rows.at(i).accessibleName);
             EXPECT_EQ(rows.at(i)->accessibleDescription(), expected.rows.at(i).accessibleDescription);
@@ -194,12 +201,13 @@ TEST_F(MoreAppsViewTest, showsTheRowsWithTheirLabelsHintsAndLinks) {
             EXPECT_TRUE(rows.at(i)->isVisible());
             rows.at(i)->click();
         }
-        EXPECT_EQ(rows.first()->accessibleName(),
-                  language == "es" ? QString("Abre Marea en la App Store") : QString("Opens Tideway in the App Store"));
+        EXPECT_EQ(rows.first()->accessibleName(), language == "es"
+                                                      ? QString("Abre Marea en el navegador")
+                                                      : QString("Opens Tideway in your browser"));
         EXPECT_EQ(shown->footer()->text(), expected.footer);
         EXPECT_EQ(shown->footer()->textFormat(), Qt::PlainText);
-        EXPECT_EQ(opened, (QList<QUrl>{QUrl(appStoreLink("/app/tideway/id1")), QUrl(makerLink("/mac/lanterns") + "?" + campaign),
-                                       QUrl(salesLink), MoreAppsViewContent::seeAllMacAppsURL("dockhaven")}));
+        EXPECT_EQ(opened, (QList<QUrl>{QUrl(appStoreLink("/app/tideway/id1")),
+                                       QUrl(makerLink("/mac/lanterns") + "?" + campaign), QUrl(salesLink)}));
     }
 }
 
@@ -210,7 +218,7 @@ TEST_F(MoreAppsViewTest, eachRowIsOneLinkElementForScreenReaders) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Link);
-    EXPECT_EQ(accessible->text(QAccessible::Name), "Opens Tideway in the App Store");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Opens Tideway in your browser");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Keeps the <b>tides</b>.");
     EXPECT_EQ(accessible->childCount(), 0);
     ASSERT_NE(accessible->actionInterface(), nullptr);
@@ -222,10 +230,11 @@ TEST_F(MoreAppsViewTest, eachShowingStartsARefreshAndAFetchedFeedReplacesTheRows
     const auto shown = view("en", true);
     shown->show();
     while (*calls < 1) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(shown->rows().size(), 4);
+    // The three entries; no see-all row to the reserved example domain.
+    EXPECT_EQ(shown->rows().size(), 3);
 
     // A fetched feed replaces the rows.
     shown->list()->apply(MoreAppsValidator::decode(documentOf(1), 200), MoreAppsSource::network);
-    ASSERT_EQ(shown->rows().size(), 2);
+    ASSERT_EQ(shown->rows().size(), 1);
     EXPECT_EQ(shown->rows().first()->accessibleName(), "Opens App app-0 on " + maker);
 }

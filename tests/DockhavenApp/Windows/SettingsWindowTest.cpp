@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QToolButton>
@@ -160,4 +161,38 @@ TEST(SettingsWindow, copyPutsOnlyTheLinkOnTheClipboard) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), QStringLiteral("dockhaven://eject?drive=Travel%20SSD"));
     EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+}
+
+// The switch promises only what the session gives: a key that could not be had is said so, with
+// the command to give a key of the desktop's own.
+TEST(SettingsWindow, saysWhenTheHotKeyCannotBeHad) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    SettingsWindow window(*model, harness.defaults.get(), placeholder());
+    window.tabs()->setCurrentIndex(1);
+    window.show();
+    const QString english = QStringLiteral(
+        "Ctrl+Alt+Super+E can’t be used in this session: another program holds it, or the desktop doesn’t let apps "
+        "take keys. To eject all from a key, add the command dockhaven eject-all as a shortcut in your desktop’s "
+        "keyboard settings.");
+    EXPECT_EQ(window.look().hotkeyUnavailable, english);
+    EXPECT_EQ(window.hotkeyNote()->text(), english);
+    EXPECT_EQ(window.hotkeyNote()->textFormat(), Qt::PlainText);
+
+    model->setHotkeyEnabled(true);
+    model->setHotkeyWorks(true);
+    EXPECT_FALSE(window.hotkeyNote()->isVisible());
+    model->setHotkeyWorks(false);
+    EXPECT_TRUE(window.hotkeyNote()->isVisible());
+    // Switched off, the key is promised nowhere and nothing needs saying.
+    window.hotkeyBox()->click();
+    EXPECT_FALSE(model->hotkeyEnabled());
+    EXPECT_FALSE(window.hotkeyNote()->isVisible());
+
+    const SpanishWords spanish;
+    EXPECT_EQ(SettingsContent::look(QString(), QString(), QDir::homePath()).hotkeyUnavailable,
+              QStringLiteral("Ctrl+Alt+Super+E no se puede usar en esta sesión: otro programa la tiene, o el "
+                             "escritorio no deja que las apps tomen teclas. Para expulsarlo todo con una tecla, añade "
+                             "el comando dockhaven eject-all como atajo en la configuración de teclado de tu "
+                             "escritorio."));
 }

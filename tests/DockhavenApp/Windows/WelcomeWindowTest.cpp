@@ -32,6 +32,27 @@ TEST(WelcomeWindow, lookOfItsPoints) {
     EXPECT_EQ(look.getStarted, QStringLiteral("Get Started"));
 }
 
+TEST(WelcomeWindow, withoutATrayTheFirstPointNamesTheWindow) {
+    const WelcomeLook withTray = WelcomeContent::look(true);
+    const WelcomeLook without = WelcomeContent::look(false);
+    EXPECT_EQ(without.points.at(0).title, QStringLiteral("It lives in its own window"));
+    EXPECT_EQ(without.points.at(0).text,
+              QStringLiteral(
+                  "The Dockhaven window shows every drive, whether it’s ready, and what’s using it. Open "
+                  "Dockhaven again to bring it back."));
+    EXPECT_EQ(withTray.points.at(0).text,
+              QStringLiteral(
+                  "Click the eject symbol in the panel to see every drive, whether it’s ready, and what’s "
+                  "using it."));
+    EXPECT_EQ(without.points.mid(1), withTray.points.mid(1));
+    const SpanishWords spanish;
+    EXPECT_EQ(WelcomeContent::look(false).points.at(0).title, QStringLiteral("Vive en su propia ventana"));
+    EXPECT_EQ(WelcomeContent::look(false).points.at(0).text,
+              QStringLiteral(
+                  "La ventana de Dockhaven muestra cada unidad, si está lista y qué la está usando. Vuelve "
+                  "a abrir Dockhaven para recuperarla."));
+}
+
 TEST(WelcomeWindow, lookInSpanish) {
     const SpanishWords spanish;
     ASSERT_TRUE(spanish.isInstalled());

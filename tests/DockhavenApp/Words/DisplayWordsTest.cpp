@@ -74,27 +74,45 @@ TEST(DisplayWords, holderNamesKeepThreeDistinctNamesAndCountEveryHolderForOthers
     }
 }
 
-TEST(DisplayWords, ejectStatusWordsNameRefusalsAndWriteOtherStatusesInHex) {
+
+TEST(DisplayWords, aFailureReadsAsUdisksReasonElseAsWordsNeverAsANumber) {
     struct Case {
         std::uint32_t status;
+        std::optional<QString> message;
         const char* english;
         const char* spanish;
     };
+    const QString notAuthorized = QStringLiteral("Not authorized to perform operation");
     const Case cases[] = {
-        {0xF8DA0003u, "not allowed", "no permitido"},
-        {0xF8DA0009u, "not allowed", "no permitido"},
-        {0xF8DA0005u, "the drive is gone", "la unidad ya no está"},
-        {0xF8DA0002u, "0xF8DA0002", "0xF8DA0002"},
-        {0xC010u, "0x0000C010", "0x0000C010"},
-        {0u, "0x00000000", "0x00000000"},
-        {0xFFFFFFFFu, "0xFFFFFFFF", "0xFFFFFFFF"},
+        // udisks2's reason, as it gave it (it is not translated)
+        {0xF8DA0009u, notAuthorized, "Not authorized to perform operation",
+         "Not authorized to perform operation"},
+        {0xF8DA0001u, QStringLiteral("Error unmounting /dev/loop3p1: target is busy"), "target is busy",
+         "target is busy"},
+        {0xF8DA0001u, QStringLiteral("Error ejecting /dev/sdb: Permission denied.\n"), "Permission denied",
+         "Permission denied"},
+        {0xC010u, QStringLiteral("  one\ntwo  "), "one two", "one two"},
+        {0xF8DA0001u, QStringLiteral("ends with a colon: "), "ends with a colon:", "ends with a colon:"},
+        // words where it gave none
+        {0xF8DA0003u, std::nullopt, "not allowed", "no permitido"},
+        {0xF8DA0009u, QStringLiteral(" "), "not allowed", "no permitido"},
+        {0xF8DA0005u, std::nullopt, "the drive is gone", "la unidad ya no está"},
+        // a vanished object's message is the bus's, not a reason
+        {0xF8DA0006u, QStringLiteral("No such object path '/org/freedesktop/UDisks2/block_devices/sdb1'"),
+         "the drive is gone", "la unidad ya no está"},
+        {0xF8DA0002u, std::nullopt, "the system gave no reason", "el sistema no ha dado ningún motivo"},
+        {0u, std::nullopt, "the system gave no reason", "el sistema no ha dado ningún motivo"},
+        {0xFFFFFFFFu, std::nullopt, "the system gave no reason", "el sistema no ha dado ningún motivo"},
+    };
+    const auto reason = [](const Case& c) {
+        return DisplayWords::failureReason(static_cast<std::int32_t>(c.status), c.message);
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DisplayWords::ejectStatusWords(static_cast<std::int32_t>(c.status)), u(c.english)) << c.status;
+        EXPECT_EQ(reason(c), u(c.english)) << c.status;
     }
     const SpanishWords spanish;
     for (const Case& c : cases) {
-        EXPECT_EQ(DisplayWords::ejectStatusWords(static_cast<std::int32_t>(c.status)), u(c.spanish)) << c.status;
+        EXPECT_EQ(reason(c), u(c.spanish)) << c.status;
     }
 }
 
@@ -119,10 +137,15 @@ TEST(DisplayWords, aReportHasOneSentenceForEachVerdict) {
          "TextEdit sigue abierto en Photos. Puede que te esté pidiendo que guardes."},
         {DriveVerdict::backupRunning(TimeMachineStatus{true, std::nullopt, std::nullopt, {}}),
          "Time Machine is backing up to Photos.", "Time Machine está haciendo una copia de seguridad en Photos."},
-        {DriveVerdict::failed(static_cast<std::int32_t>(0xF8DA0009u), QStringLiteral("the secret daemon message")),
+        {DriveVerdict::failed(static_cast<std::int32_t>(0xF8DA0009u),
+                              QStringLiteral("Not authorized to perform operation")),
+         "The system couldn’t eject Photos (Not authorized to perform operation).",
+         "El sistema no ha podido expulsar Photos (Not authorized to perform operation)."},
+        {DriveVerdict::failed(static_cast<std::int32_t>(0xF8DA0009u), std::nullopt),
          "The system couldn’t eject Photos (not allowed).", "El sistema no ha podido expulsar Photos (no permitido)."},
         {DriveVerdict::failed(static_cast<std::int32_t>(0xF8DA0002u), std::nullopt),
-         "The system couldn’t eject Photos (0xF8DA0002).", "El sistema no ha podido expulsar Photos (0xF8DA0002)."},
+         "The system couldn’t eject Photos (the system gave no reason).",
+         "El sistema no ha podido expulsar Photos (el sistema no ha dado ningún motivo)."},
         {DriveVerdict::ejected(), "Photos ejected. It’s safe to unplug.",
          "Photos se ha expulsado. Ya puedes desconectarlo."},
         {DriveVerdict::unmountedOnly(), "Photos is unmounted and safe to unplug (the system couldn’t power it off).",
@@ -159,7 +182,8 @@ TEST(DisplayWords, ejectAllSummaryCountsTheEjectedAndAddsTheOthersSentences) {
     EXPECT_EQ(DisplayWords::ejectAllSummary(allEjected), u("Ejected: 2 of 2."));
     EXPECT_EQ(DisplayWords::ejectAllSummary(oneInUse), u("Ejected: 2 of 3. Photos is in use by Preview."));
     EXPECT_EQ(DisplayWords::ejectAllSummary(twoRefused),
-              u("Ejected: 0 of 2. Photos is in use by Preview. The system couldn’t eject Stick (the drive is gone)."));
+              u("Ejected: 0 of 2. Photos is in use by Preview. The system couldn’t eject Stick (the drive is "
+                "gone)."));
 
     const SpanishWords spanish;
     EXPECT_EQ(DisplayWords::ejectAllSummary({}), u("No hay unidades que expulsar."));
@@ -189,27 +213,32 @@ const KindCase kindCases[] = {
      "The file manager is using this drive: copying files, or a window is showing it.",
      "El gestor de archivos está usando esta unidad: copiando archivos, o una ventana la está mostrando.",
      "Wait for any copy to finish and close file manager windows showing the drive.",
-     "Espera a que termine cualquier copia y cierra las ventanas del gestor de archivos que muestren la unidad."},
-    {HelperKind::quickLook, "eye.fill", "Quick Look", "Vista Rápida",
-     "Quick Look is showing a preview, or making thumbnails, of files on this drive.",
-     "Vista Rápida está mostrando una previsualización, o creando miniaturas, de archivos de esta unidad.",
-     "Close the preview (press Space), wait a moment, then try again.",
-     "Cierra la previsualización (pulsa Espacio), espera un momento y vuelve a intentarlo."},
-    {HelperKind::spotlight, "magnifyingglass", "Spotlight", "Spotlight",
-     "Spotlight is indexing this drive so you can search it.",
-     "Spotlight está indexando esta unidad para que puedas buscar en ella.",
-     "It usually lets go in a few seconds, so Dockhaven tries again for you. For a drive you eject often, add it "
-     "to Spotlight’s Search Privacy list in your desktop’s settings.",
-     "Suele soltarla en unos segundos, así que Dockhaven vuelve a intentarlo por ti. Si expulsas esta unidad a "
-     "menudo, añádela a la lista de privacidad de búsqueda de Spotlight en la configuración de tu escritorio."},
+     "Espera a que termine cualquier copia y cierra las ventanas del gestor de archivos que muestren la "
+     "unidad."},
+    {HelperKind::quickLook, "eye.fill", "Previews and thumbnails", "Previsualizaciones y miniaturas",
+     "The file manager is making thumbnails or showing a preview of files on this drive.",
+     "El gestor de archivos está creando miniaturas o mostrando una previsualización de archivos de esta "
+     "unidad.",
+     "This stops on its own. Wait a moment and try again.",
+     "Se detiene solo. Espera un momento y vuelve a intentarlo."},
+    {HelperKind::spotlight, "magnifyingglass", "File indexing", "Indexación de archivos",
+     "The desktop’s file indexer is reading this drive so you can search it.",
+     "El indexador de archivos del escritorio está leyendo esta unidad para que puedas buscar en ella.",
+     "It usually lets go in a few seconds, so Dockhaven tries again for you. To keep it off a drive you "
+     "eject "
+     "often, exclude the drive in your desktop’s search settings.",
+     "Suele soltarla en unos segundos, así que Dockhaven vuelve a intentarlo por ti. Para que no lea una "
+     "unidad "
+     "que expulsas a menudo, exclúyela en la configuración de búsqueda de tu escritorio."},
     {HelperKind::timeMachine, "clock.arrow.circlepath", "Time Machine", "Time Machine",
      "Time Machine is backing up to this drive, or reading from it.",
      "Time Machine está haciendo una copia de seguridad en esta unidad, o leyendo de ella.",
      "Wait for the backup to finish, or stop it.", "Espera a que termine la copia de seguridad, o detenla."},
-    {HelperKind::mediaAnalysis, "photo.on.rectangle", "Photos analysis", "Análisis de Fotos",
-     "Photos is analyzing pictures or videos on this drive.", "Fotos está analizando imágenes o vídeos de esta unidad.",
-     "This stops on its own. Wait a moment and try again, or quit Photos.",
-     "Se detiene solo. Espera un momento y vuelve a intentarlo, o cierra Fotos."},
+    {HelperKind::mediaAnalysis, "photo.on.rectangle", "Photo import", "Importación de fotos",
+     "A photo or camera service is reading this drive.",
+     "Un servicio de fotos o de cámaras está leyendo esta unidad.",
+     "This stops on its own. Wait a moment and try again.",
+     "Se detiene solo. Espera un momento y vuelve a intentarlo."},
     {HelperKind::diskCheck, "stethoscope", "Disk check", "Comprobación del disco",
      "The system is checking this drive for errors.", "El sistema está comprobando si esta unidad tiene errores.",
      "Let the check finish. Unplugging now can damage files.",
@@ -276,15 +305,31 @@ TEST(DisplayWords, explanationsOfAppsAndCommandLineProgramsFollowTheirHolds) {
     const Case cases[] = {
         {HelperKind::app, {reading, writing}, "Ed is saving to a file on this drive.",
          "Ed está guardando en un archivo de esta unidad."},
-        {HelperKind::app, {folder}, "Ed has a file open on this drive.", "Ed tiene abierto un archivo de esta unidad."},
+        // Only its working folder or its program: it says so, as the Files page does.
+        {HelperKind::app,
+         {folder},
+         "Ed is working in a folder on this drive.",
+         "Ed está trabajando en una carpeta de esta unidad."},
+        {HelperKind::app, {running, mapped}, "Ed runs from this drive.", "Ed se ejecuta desde esta unidad."},
+        {HelperKind::app, {folder, running}, "Ed runs from this drive.", "Ed se ejecuta desde esta unidad."},
+        {HelperKind::app,
+         {running, reading},
+         "Ed has a file open on this drive.",
+         "Ed tiene abierto un archivo de esta unidad."},
+        {HelperKind::app,
+         {mapped},
+         "Ed has a file open on this drive.",
+         "Ed tiene abierto un archivo de esta unidad."},
         {HelperKind::commandLine, {folder}, "Ed, a command-line program, is working in a folder on this drive.",
          "Ed, un programa de línea de comandos, está trabajando en una carpeta de esta unidad."},
         {HelperKind::commandLine, {folder, mapped}, "Ed, a command-line program, is working in a folder on this drive.",
          "Ed, un programa de línea de comandos, está trabajando en una carpeta de esta unidad."},
         {HelperKind::commandLine, {folder, reading}, "Ed, a command-line program, has a file open on this drive.",
          "Ed, un programa de línea de comandos, tiene abierto un archivo de esta unidad."},
-        {HelperKind::commandLine, {running}, "Ed, a command-line program, has a file open on this drive.",
-         "Ed, un programa de línea de comandos, tiene abierto un archivo de esta unidad."},
+        {HelperKind::commandLine,
+         {running},
+         "Ed, a command-line program, runs from this drive.",
+         "Ed, un programa de línea de comandos, se ejecuta desde esta unidad."},
         {HelperKind::commandLine, {}, "Ed, a command-line program, has a file open on this drive.",
          "Ed, un programa de línea de comandos, tiene abierto un archivo de esta unidad."},
     };
@@ -295,6 +340,21 @@ TEST(DisplayWords, explanationsOfAppsAndCommandLineProgramsFollowTheirHolds) {
     for (const Case& c : cases) {
         EXPECT_EQ(DisplayWords::explanation(holder(QStringLiteral("Ed"), c.kind, c.holds)), u(c.spanish));
     }
+}
+
+TEST(DisplayWords, anAppWithNoFileOpenIsNotToldToCloseOne) {
+    const Hold folder{HoldKind::currentFolder, QStringLiteral("/media/user/Photos/Trips"), false};
+    const Hold running{HoldKind::runningFrom, QStringLiteral("/media/user/Photos/tool"), false};
+    const Hold reading{HoldKind::openFile, QStringLiteral("/media/user/Photos/a.txt"), false};
+    EXPECT_EQ(DisplayWords::advice(holder(QStringLiteral("Ed"), HelperKind::app, {folder})),
+              u("Save your work and quit it."));
+    EXPECT_EQ(DisplayWords::advice(holder(QStringLiteral("Ed"), HelperKind::app, {running})),
+              u("Save your work and quit it."));
+    EXPECT_EQ(DisplayWords::advice(holder(QStringLiteral("Ed"), HelperKind::app, {folder, reading})),
+              u("Save your work and quit it, or close the file."));
+    const SpanishWords spanish;
+    EXPECT_EQ(DisplayWords::advice(holder(QStringLiteral("Ed"), HelperKind::app, {folder})),
+              u("Guarda tu trabajo y ciérrala."));
 }
 
 TEST(DisplayWords, aHoldsDetailNamesTheLastPathComponent) {
@@ -363,11 +423,21 @@ TEST(DisplayWords, labelsOfActivitiesKindsAndHistoryOutcomes) {
 }
 
 TEST(DisplayWords, busyCasesConvertToTheirNames) {
-    for (const Busy busy : allBusyCases) {
-        EXPECT_EQ(busyFromString(toString(busy)), busy);
+    const std::pair<Busy, const char*> names[] = {
+        {Busy::checking, "checking"},
+        {Busy::ejecting, "ejecting"},
+        {Busy::quitting, "quitting"},
+        {Busy::waitingForBackup, "waitingForBackup"},
+        {Busy::stoppingBackup, "stoppingBackup"},
+    };
+    ASSERT_EQ(std::size(names), allBusyCases.size());
+    for (const auto& [busy, name] : names) {
+        EXPECT_EQ(toString(busy), QString::fromUtf8(name));
+        EXPECT_EQ(busyFromString(QString::fromUtf8(name)), busy) << name;
     }
-    EXPECT_EQ(toString(Busy::waitingForBackup), QStringLiteral("waitingForBackup"));
-    EXPECT_EQ(busyFromString(QStringLiteral("Checking")), std::nullopt);
+    for (const char* other : {"Checking", "waitingforbackup", "checking ", "", "busy"}) {
+        EXPECT_EQ(busyFromString(QString::fromUtf8(other)), std::nullopt) << other;
+    }
 }
 
 TEST(DisplayWords, sizeAndFreeAddUpTheVolumesAndCapTheSum) {
@@ -386,14 +456,18 @@ TEST(DisplayWords, sizeAndFreeAddUpTheVolumesAndCapTheSum) {
     EXPECT_EQ(DisplayWords::sizeAndFree(huge), u("9,22 EB, Cero KB libres"));
 }
 
-TEST(DisplayWords, scanSummaryWordsGiveBothSentencesWithLocaleNumbers) {
-    EXPECT_EQ(DisplayWords::scanSummaryWords(1234, 0),
-              u("Checked 1,234 of your processes. 0 system processes can only be checked by the system itself; if one "
+TEST(DisplayWords, scanSummaryWordsGiveBothSentencesWithLocaleNumbersAndNoneAboutZero) {
+    EXPECT_EQ(DisplayWords::scanSummaryWords(1234, 0), u("Checked 1,234 of your processes."));
+    EXPECT_EQ(DisplayWords::scanSummaryWords(1234, 1),
+              u("Checked 1,234 of your processes. 1 system processes can only be checked by the system "
+                "itself; if one "
                 "of them holds the drive, Dockhaven says so when you eject."));
     const SpanishWords spanish;
     EXPECT_EQ(DisplayWords::scanSummaryWords(12345, 56),
-              u("Se han comprobado 12.345 de tus procesos. 56 procesos del sistema solo los puede comprobar el propio "
+              u("Se han comprobado 12.345 de tus procesos. 56 procesos del sistema solo los puede comprobar "
+                "el propio "
                 "sistema; si uno de ellos retiene la unidad, Dockhaven te lo dice al expulsarla."));
+    EXPECT_EQ(DisplayWords::scanSummaryWords(12345, 0), u("Se han comprobado 12.345 de tus procesos."));
 }
 
 TEST(DisplayWords, outsideNamesAppearAsTheyAre) {
@@ -414,6 +488,61 @@ TEST(DisplayWords, outsideNamesAppearAsTheyAre) {
     const SpanishWords spanish;
     for (const QString& name : hostileNames()) {
         EXPECT_EQ(DisplayWords::sentence(report(name, DriveVerdict::failed(0, std::nullopt))),
-                  u("El sistema no ha podido expulsar ") + name + u(" (0x00000000)."));
+                  u("El sistema no ha podido expulsar ") + name +
+                      u(" (el sistema no ha dado ningún motivo)."));
+        // udisks2's reason is an outside text too
+        EXPECT_EQ(DisplayWords::failureReason(0, name + u(".")), name.simplified());
     }
+}
+
+TEST(DisplayWords, theKernelsHoldsSayWhatTheyAreAndTheWayOut) {
+    struct Case {
+        KernelHold hold;
+        const char* explanation;
+        const char* explanationEs;
+        const char* advice;
+        const char* adviceEs;
+    };
+    const Case cases[] = {
+        {{KernelHold::Kind::diskImage, QStringLiteral("/media/user/Photos/Images/disk.img"),
+          QStringLiteral("/dev/loop7")},
+         "The disk image disk.img on this drive is attached as /dev/loop7.",
+         "La imagen de disco disk.img de esta unidad está conectada como /dev/loop7.",
+         "Detach the disk image disk.img first (udisksctl loop-delete -b /dev/loop7).",
+         "Desconecta antes la imagen de disco disk.img (udisksctl loop-delete -b /dev/loop7)."},
+        {{KernelHold::Kind::swapFile, QStringLiteral("/media/user/Photos/swap"), QString()},
+         "The system is using /media/user/Photos/swap on this drive as swap space.",
+         "El sistema está usando /media/user/Photos/swap de esta unidad como espacio de intercambio.",
+         "Turn it off first with swapoff /media/user/Photos/swap (it needs an administrator).",
+         "Desactívalo antes con swapoff /media/user/Photos/swap (hace falta un administrador)."},
+        {{KernelHold::Kind::mountInside, QStringLiteral("/media/user/Photos/iso"), QString()},
+         "A file system is mounted on /media/user/Photos/iso, a folder on this drive.",
+         "Hay un sistema de archivos montado en /media/user/Photos/iso, una carpeta de esta unidad.",
+         "Unmount /media/user/Photos/iso first.",
+         "Desmonta antes /media/user/Photos/iso."},
+        {{KernelHold::Kind::mountElsewhere, QStringLiteral("/mnt/photos"), QString()},
+         "This drive’s file system is also mounted at /mnt/photos.",
+         "El sistema de archivos de esta unidad también está montado en /mnt/photos.",
+         "Unmount /mnt/photos first.",
+         "Desmonta antes /mnt/photos."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayWords::explanation(c.hold), u(c.explanation));
+        EXPECT_EQ(DisplayWords::advice(c.hold), u(c.advice));
+    }
+    const QList<KernelHold> both = {cases[0].hold, cases[2].hold};
+    EXPECT_EQ(
+        DisplayWords::sentence(
+            report(QStringLiteral("Photos"), DriveVerdict::heldByMacOS(std::nullopt, {}, both))),
+        u("Photos is in use by the system. Detach the disk image disk.img first (udisksctl loop-delete -b "
+          "/dev/loop7)."));
+    const SpanishWords spanish;
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayWords::explanation(c.hold), u(c.explanationEs));
+        EXPECT_EQ(DisplayWords::advice(c.hold), u(c.adviceEs));
+    }
+    EXPECT_EQ(DisplayWords::sentence(
+                  report(QStringLiteral("Photos"), DriveVerdict::heldByMacOS(std::nullopt, {}, both))),
+              u("Photos está en uso por el sistema. Desconecta antes la imagen de disco disk.img (udisksctl "
+                "loop-delete -b /dev/loop7)."));
 }

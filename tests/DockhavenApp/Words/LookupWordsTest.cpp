@@ -59,7 +59,8 @@ TEST(LookupWords, inUseSentenceLabelsTheFirstThreeGroups) {
         // Kinds other than apps, sync tools and command-line programs are named by their title.
         {{group(QStringLiteral("Preview"), HelperKind::app), group(QStringLiteral("mdworker"), HelperKind::spotlight),
           group(QStringLiteral("nautilus"), HelperKind::finder)},
-         "In use by Preview, Spotlight, and File manager.", "En uso por Preview, Spotlight y Gestor de archivos."},
+         "In use by Preview, File indexing, and File manager.",
+         "En uso por Preview, Indexación de archivos y Gestor de archivos."},
         {{group(QStringLiteral("vim"), HelperKind::commandLine), group(QStringLiteral("vim"), HelperKind::commandLine)},
          "In use by vim and vim.", "En uso por vim y vim."},
         {{group(QStringLiteral("A"), HelperKind::app), group(QStringLiteral("Dropbox"), HelperKind::cloudSync),
@@ -85,19 +86,24 @@ TEST(LookupWords, targetLabelNamesOneItemAndCountsTheRest) {
     EXPECT_EQ(LookupWords::targetLabel(result({}, {lookedUp.first()})), u("report.pdf"));
 }
 
-TEST(LookupWords, checkedNoteGivesBothCounts) {
+TEST(LookupWords, checkedNoteGivesBothCountsAndNoneAboutZero) {
     LookupResult lookup;
     lookup.checked = 1234;
     lookup.hidden = 56;
     EXPECT_EQ(LookupWords::checkedNote(lookup),
-              u("Checked 1,234 of your processes. The system doesn’t let apps look inside its own 56 system processes; "
+        u("Checked 1,234 of your processes. The system doesn’t let apps look inside its own 56 system "
+          "processes; "
                 "if the Trash or an app still says it’s in use and nothing here has it, one of those does, and it "
                 "usually lets go within a minute."));
     const SpanishWords spanish;
     EXPECT_EQ(LookupWords::checkedNote(lookup),
-              u("Se han comprobado 1234 de tus procesos. El sistema no deja que las apps miren dentro de sus propios 56 "
-                "procesos del sistema; si la Papelera o una app sigue diciendo que está en uso y aquí no lo tiene nada, "
+              u("Se han comprobado 1234 de tus procesos. El sistema no deja que las apps miren dentro de sus "
+                "propios 56 "
+                "procesos del sistema; si la Papelera o una app sigue diciendo que está en uso y aquí no lo "
+                "tiene nada, "
                 "lo tiene uno de esos, y suele soltarlo en menos de un minuto."));
+    lookup.hidden = 0;
+    EXPECT_EQ(LookupWords::checkedNote(lookup), u("Se han comprobado 1234 de tus procesos."));
 }
 
 TEST(LookupWords, aHeldPathIsNamedAgainstTheTargetThatCoversIt) {
@@ -135,14 +141,16 @@ TEST(LookupWords, aGroupsExplanationFollowsItsKindAndHolds) {
         {group(QStringLiteral("nautilus"), HelperKind::finder, {open("/home/ana/Photos/a.jpg")}),
          "The file manager is using it: copying it, or showing it in a window.",
          "El gestor de archivos lo está usando: copiándolo, o mostrándolo en una ventana."},
-        {group(QStringLiteral("ql"), HelperKind::quickLook), "Quick Look is showing a preview of it, or making a thumbnail.",
-         "Vista Rápida está mostrando una previsualización, o creando una miniatura."},
-        {group(QStringLiteral("mds"), HelperKind::spotlight), "Spotlight is indexing it so you can search it.",
-         "Spotlight lo está indexando para que puedas buscarlo."},
+        {group(QStringLiteral("tumblerd"), HelperKind::quickLook),
+         "The file manager is making a thumbnail or showing a preview of it.",
+         "El gestor de archivos está creando una miniatura o mostrando una previsualización."},
+        {group(QStringLiteral("tracker-miner-fs-3"), HelperKind::spotlight),
+         "The desktop’s file indexer is reading it so you can search it.",
+         "El indexador de archivos del escritorio lo está leyendo para que puedas buscarlo."},
         {group(QStringLiteral("backupd"), HelperKind::timeMachine), "Time Machine is backing it up.",
          "Time Machine está haciendo una copia de seguridad."},
-        {group(QStringLiteral("photoanalysisd"), HelperKind::mediaAnalysis), "Photos is analyzing it.",
-         "Fotos lo está analizando."},
+        {group(QStringLiteral("gvfsd-gphoto2"), HelperKind::mediaAnalysis),
+         "A photo or camera service is reading it.", "Un servicio de fotos o de cámaras lo está leyendo."},
         {group(QStringLiteral("fsck"), HelperKind::diskCheck), "The system is checking the disk it’s on.",
          "El sistema está comprobando el disco en el que está."},
         {group(QStringLiteral("lsd"), HelperKind::fileService), "A system file service is working with it.",
@@ -201,14 +209,18 @@ TEST(LookupWords, adviceFollowsTheKindUnlessTheSystemHoldsIt) {
         {HelperKind::securityScan, false, "Wait a few seconds, then check again.",
          "Espera unos segundos y vuelve a comprobarlo."},
         {HelperKind::fileService, true,
-         "Dockhaven never quits the system’s own services. They usually let go within a few seconds; check again in a "
+         "Dockhaven never quits the system’s own services. They usually let go within a few seconds; check "
+         "again in a "
          "moment.",
-         "Dockhaven nunca cierra los servicios propios del sistema. Suelen soltarlo en unos segundos; vuelve a "
+         "Dockhaven nunca cierra los servicios propios del sistema. Suelen soltarlo en unos segundos; vuelve "
+         "a "
          "comprobarlo en un momento."},
         {HelperKind::app, true,
-         "Dockhaven never quits the system’s own services. They usually let go within a few seconds; check again in a "
+         "Dockhaven never quits the system’s own services. They usually let go within a few seconds; check "
+         "again in a "
          "moment.",
-         "Dockhaven nunca cierra los servicios propios del sistema. Suelen soltarlo en unos segundos; vuelve a "
+         "Dockhaven nunca cierra los servicios propios del sistema. Suelen soltarlo en unos segundos; vuelve "
+         "a "
          "comprobarlo en un momento."},
     };
     for (const Case& c : cases) {
@@ -244,5 +256,59 @@ TEST(LookupWords, outsideNamesAppearAsTheyAre) {
             EXPECT_EQ(LookupWords::explanation(named, lookedUp), name + u(" has ") + name + u(" open."));
             EXPECT_EQ(LookupWords::targetLabel(result({}, {target(u("/home/ana/") + name, false)})), name);
         }
+    }
+}
+
+TEST(LookupWords, theFileManagerHintNamesWhereTheActionIsOrTheDropZone) {
+    struct Case {
+        Platform::FileManager fileManager;
+        bool onFilesPage;
+        const char* english;
+        const char* spanish;
+    };
+    const Case cases[] = {
+        {Platform::FileManager::gnomeFiles, true,
+         "In Files: right-click it, then Scripts ▸ What’s Using This?",
+         "En Archivos: haz clic derecho en él y luego Scripts ▸ ¿Qué lo está usando?"},
+        {Platform::FileManager::gnomeFiles, false,
+         "In Files: right-click it, then Scripts ▸ What’s Using This?",
+         "En Archivos: haz clic derecho en él y luego Scripts ▸ ¿Qué lo está usando?"},
+        {Platform::FileManager::nemo, true, "In the file manager: right-click it, then What’s Using This?",
+         "En el gestor de archivos: haz clic derecho en él y luego ¿Qué lo está usando?"},
+        {Platform::FileManager::dolphin, false,
+         "In the file manager: right-click it, then What’s Using This?",
+         "En el gestor de archivos: haz clic derecho en él y luego ¿Qué lo está usando?"},
+        {Platform::FileManager::other, true,
+         "Your file manager has no What’s Using This? action: drop the file or folder here.",
+         "Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta aquí el archivo o la "
+         "carpeta."},
+        {Platform::FileManager::other, false,
+         "Your file manager has no What’s Using This? action: drop the file or folder on the Files page.",
+         "Tu gestor de archivos no tiene la acción ¿Qué lo está usando?: suelta el archivo o la carpeta en "
+         "la "
+         "página Archivos."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LookupWords::fileManagerHint(c.fileManager, c.onFilesPage), QString::fromUtf8(c.english));
+    }
+    const SpanishWords spanish;
+    for (const Case& c : cases) {
+        EXPECT_EQ(LookupWords::fileManagerHint(c.fileManager, c.onFilesPage), QString::fromUtf8(c.spanish));
+    }
+}
+
+TEST(LookupWords, theFileManagerIsKnownByItsDesktopEntry) {
+    const std::pair<const char*, Platform::FileManager> entries[] = {
+        {"org.gnome.Nautilus.desktop", Platform::FileManager::gnomeFiles},
+        {"nautilus-folder-handler.desktop", Platform::FileManager::gnomeFiles},
+        {"nemo.desktop", Platform::FileManager::nemo},
+        {"org.kde.dolphin.desktop", Platform::FileManager::dolphin},
+        {"thunar.desktop", Platform::FileManager::other},
+        {"caja-folder-handler.desktop", Platform::FileManager::other},
+        {"pcmanfm.desktop", Platform::FileManager::other},
+        {"", Platform::FileManager::other},
+    };
+    for (const auto& [id, manager] : entries) {
+        EXPECT_EQ(Platform::fileManagerOfEntry(QString::fromUtf8(id)), manager) << id;
     }
 }

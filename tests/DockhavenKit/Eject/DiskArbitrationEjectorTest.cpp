@@ -234,9 +234,11 @@ TEST(DiskArbitrationEjector, failsWithoutASession) {
     auto actions = std::make_shared<RecordingActions>();
     actions->reachable = false;
     EXPECT_EQ(DiskArbitrationEjector(actions).eject(fatStick, false),
-              EjectOutcome::failed(std::nullopt, DAStatus::noResources, QStringLiteral("No DiskArbitration session")));
+              EjectOutcome::failed(std::nullopt, DAStatus::noResources,
+                                   QStringLiteral("udisks2 can’t be reached")));
     EXPECT_EQ(DiskArbitrationEjector(nullptr).eject(fatStick, true),
-              EjectOutcome::failed(std::nullopt, DAStatus::noResources, QStringLiteral("No DiskArbitration session")));
+              EjectOutcome::failed(std::nullopt, DAStatus::noResources,
+                                   QStringLiteral("udisks2 can’t be reached")));
     EXPECT_TRUE(actions->log.isEmpty());
 }
 

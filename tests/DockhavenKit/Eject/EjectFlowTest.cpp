@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QThread>
 
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <deque>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -445,4 +447,55 @@ TEST(ScanSummary, roundTripsThroughJsonAndRejectsBadValues) {
     EXPECT_FALSE(ScanSummary::fromJson({{"checked", 1.5}, {"hidden", 0}, {"deep", false}}));
     EXPECT_FALSE(ScanSummary::fromJson({{"checked", "1"}, {"hidden", 0}, {"deep", false}}));
     EXPECT_FALSE(ScanSummary::fromJson({{"checked", 1e20}, {"hidden", -1}, {"deep", false}}));
+}
+
+TEST(EjectFlow, theKernelsOwnHoldsAreNamedAndNotWaitedFor) {
+    const KernelHold image{KernelHold::Kind::diskImage, QStringLiteral("/media/u/Backup/disk.img"),
+                           QStringLiteral("/dev/loop7")};
+    const EjectOutcome busy = EjectOutcome::busy(QStringLiteral("Backup"), std::nullopt, DAStatus::busy);
+
+    Harness held;
+    held.ejector->answers = {busy, busy};
+    EjectFlow flow = held.flow();
+    QList<Drive> asked;
+    flow.kernelHolds = [&asked, image](const Drive& drive) {
+        asked.append(drive);
+        return QList<KernelHold>{image};
+    };
+    const DriveReport report = flow.run(stick, false);
+    const auto* verdict = std::get_if<DriveVerdict::HeldByMacOS>(&report.verdict.value);
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_EQ(verdict->kernelHolds, QList<KernelHold>{image});
+    EXPECT_EQ(verdict->holder, std::nullopt);
+    // A loop device never lets go by itself: no wait, no second attempt.
+    EXPECT_EQ(held.ejector->calls.size(), 1);
+    EXPECT_TRUE(held.time.sleeps.isEmpty());
+    EXPECT_EQ(asked, QList<Drive>{stick});
+    EXPECT_EQ(
+        report.verdict.toJson().value(QStringLiteral("kernelHolds")).toArray().first().toObject(),
+        (QJsonObject{{"kind", "diskImage"}, {"path", "/media/u/Backup/disk.img"}, {"device", "/dev/loop7"}}));
+
+    // Nothing of the kernel's: the system service's one retry, as before.
+    Harness service;
+    service.ejector->answers = {busy, busy};
+    EjectFlow plain = service.flow();
+    plain.kernelHolds = [](const Drive&) { return QList<KernelHold>{}; };
+    const DriveReport unnamed = plain.run(stick, false);
+    EXPECT_EQ(unnamed.verdict,
+              DriveVerdict::heldByMacOS(std::nullopt,
+                                        std::get<DriveVerdict::HeldByMacOS>(unnamed.verdict.value).summary));
+    EXPECT_EQ(service.ejector->calls.size(), 2);
+
+    // A process the deep scan finds is the answer; the kernel is not asked.
+    Harness mapped;
+    mapped.addMapper(40);
+    mapped.ejector->answers = {busy};
+    EjectFlow scanning = mapped.flow();
+    bool kernelAsked = false;
+    scanning.kernelHolds = [&kernelAsked](const Drive&) {
+        kernelAsked = true;
+        return QList<KernelHold>{};
+    };
+    EXPECT_EQ(scanning.run(stick, false).verdict.which(), DriveVerdict::Case::inUse);
+    EXPECT_FALSE(kernelAsked);
 }

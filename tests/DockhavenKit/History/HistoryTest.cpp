@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -128,6 +128,37 @@ TEST(HistoryEvent, takesOutcomeAndCulpritsFromTheReport) {
     EXPECT_NE(HistoryEvent::fromReport(report).id, HistoryEvent::fromReport(report).id);
 }
 
+TEST(HistoryEvent, aRefusalKeepsItsStatusAndTheReasonAndReadsBack) {
+    const DriveReport refused{drive({"Stick"}),
+                              DriveVerdict::failed(static_cast<std::int32_t>(0xF8DA0009u),
+                                                   QStringLiteral("Not authorized to perform operation")),
+                              at(1797874200), false};
+    const HistoryEvent event = HistoryEvent::fromReport(refused);
+    EXPECT_EQ(event.status, static_cast<std::int32_t>(0xF8DA0009u));
+    EXPECT_EQ(event.reason, QStringLiteral("Not authorized to perform operation"));
+    const QJsonObject json = event.toJson();
+    EXPECT_EQ(json.value(QStringLiteral("status")).toInteger(), static_cast<std::int32_t>(0xF8DA0009u));
+    EXPECT_EQ(HistoryEvent::fromJson(json), event);
+
+    // Other outcomes write neither key, so their records stay as they were.
+    const HistoryEvent ejected =
+        HistoryEvent::fromReport({drive({"Stick"}), DriveVerdict::ejected(), at(0), false});
+    EXPECT_FALSE(ejected.toJson().contains(QStringLiteral("status")));
+    EXPECT_FALSE(ejected.toJson().contains(QStringLiteral("reason")));
+
+    // A status or reason of the wrong type is left out; the event still reads.
+    const std::pair<QJsonValue, QJsonValue> odd[] = {
+        {QStringLiteral("0xF8DA0009"), 7}, {1.5, QJsonValue::Null}, {4294967296.0, QJsonArray{}}};
+    for (const auto& [status, reason] : odd) {
+        QJsonObject changed = json;
+        changed.insert(QStringLiteral("status"), status);
+        changed.insert(QStringLiteral("reason"), reason);
+        const std::optional<HistoryEvent> read = HistoryEvent::fromJson(changed);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->status, std::nullopt);
+        EXPECT_EQ(read->reason, std::nullopt);
+    }
+}
 TEST(HistoryEvent, outcomeNamesAndTheBlockedSet) {
     const std::pair<Outcome, bool> blocked[] = {
         {Outcome::ejected, false},   {Outcome::unmountedOnly, false}, {Outcome::inUse, true},

@@ -1,9 +1,10 @@
+#include "MoreAppsKit/Texts/MoreAppsText.h"
+
 #include "MoreAppsKit/Feed/MoreAppsValidator.h"
 #include "MoreAppsKit/List/MoreAppsList.h"
 #include "MoreAppsKit/Loader/MoreAppsLoader.h"
 #include "MoreAppsKit/MoreAppsHosts.h"
 #include "MoreAppsKit/Texts/MoreAppsKit.h"
-#include "MoreAppsKit/Texts/MoreAppsText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 
@@ -38,21 +39,21 @@ TEST(MoreAppsTextTest, everyTextInEnglishAndSpanish) {
         std::function<QString(const QString&)> text;
     };
     const QList<Case> cases = {
-        {"App Store apps open in the App Store; the others open on " + maker + ".",
-         QString::fromUtf8("Las apps de la App Store se abren en la App Store; las demás, en ") + maker + ".",
+        // Every link opens in the web browser, in either build.
+        {"Each one opens in your web browser.", "Cada una se abre en tu navegador web.",
          [](const QString& l) { return MoreAppsText::footer(true, l); }},
-        {"Each one opens in the App Store.", "Cada una se abre en la App Store.",
+        {"Each one opens in your web browser.", "Cada una se abre en tu navegador web.",
          [](const QString& l) { return MoreAppsText::footer(false, l); }},
-        {"Opens %@ <b> in the App Store", "Abre %@ <b> en la App Store",
+        {"Opens %@ <b> in your browser", "Abre %@ <b> en el navegador",
          [](const QString& l) { return MoreAppsText::appStoreLabel("%@ <b>", l); }},
         {"Opens Tideway on " + maker, "Abre Tideway en " + maker,
          [](const QString& l) { return MoreAppsText::makerSiteLabel("Tideway", l); }},
         {"Opens Tideway in your browser", "Abre Tideway en el navegador",
          [](const QString& l) { return MoreAppsText::browserLabel("Tideway", l); }},
-        {"See all Mac apps on " + maker, "Ver todas las apps para Mac en " + maker,
+        {"See all apps on " + maker, "Ver todas las apps en " + maker,
          [](const QString& l) { return MoreAppsText::seeAllTitle(l); }},
-        {"Dockhaven is made by Brindlewicks, who also make other small Mac apps.",
-         QString::fromUtf8("Dockhaven es obra de Brindlewicks, que también hace otras pequeñas apps para Mac."),
+        {"Dockhaven is made by Brindlewicks, who also make other small apps.",
+         QString::fromUtf8("Dockhaven es obra de Brindlewicks, que también hace otras pequeñas apps."),
          [](const QString& l) { return MoreAppsText::intro("Dockhaven", l); }},
     };
     for (const Case& c : cases) {
@@ -60,8 +61,8 @@ TEST(MoreAppsTextTest, everyTextInEnglishAndSpanish) {
         EXPECT_EQ(c.text("es"), c.spanish);
         EXPECT_EQ(c.text("fr"), c.english);
     }
-    EXPECT_EQ(MoreAppsText::title(), "More Mac Apps");
-    EXPECT_EQ(MoreAppsText::menuTitle(), QString::fromUtf8("More Mac Apps…"));
+    EXPECT_EQ(MoreAppsText::title(), "More Apps");
+    EXPECT_EQ(MoreAppsText::menuTitle(), QString::fromUtf8("More Apps…"));
     EXPECT_EQ(MoreAppsText::introText("Dockhaven"), MoreAppsText::intro("Dockhaven", "en"));
 }
 
@@ -71,6 +72,20 @@ TEST(MoreAppsTextTest, withoutTheSpanishFolderSpanishTextsComeOutInEnglish) {
     TestFiles::writeAll(copy + "/en.lproj/Localizable.json",
                         TestFiles::readAll(":/MoreAppsKit_MoreAppsKit.bundle/en.lproj/Localizable.json"));
     const Platform::ModuleResources bundle(copy);
-    EXPECT_EQ(MoreAppsText::footer(false, "es", bundle), "Each one opens in the App Store.");
-    EXPECT_EQ(MoreAppsText::appStoreLabel("Tideway", "es", bundle), "Opens Tideway in the App Store");
+    EXPECT_EQ(MoreAppsText::footer(false, "es", bundle), "Each one opens in your web browser.");
+    EXPECT_EQ(MoreAppsText::appStoreLabel("Tideway", "es", bundle), "Opens Tideway in your browser");
+}
+
+TEST(MoreAppsTextTest, onlyARealDomainCountsAsTheMakersSite) {
+    const std::pair<const char*, bool> domains[] = {
+        {"brindlewicks.com", true},  {"apps.brindlewicks.co.uk", true},
+        {"examples.org", true},      {"qorvel72.example", false},
+        {"EXAMPLE.COM", false},      {"example.net", false},
+        {"shop.example.org", false}, {"site.invalid", false},
+        {"dev.localhost", false},    {"localhost", false},
+        {"maker.test", false},       {"", false},
+    };
+    for (const auto& [domain, real] : domains) {
+        EXPECT_EQ(MoreAppsHosts::isRealDomain(QString::fromUtf8(domain)), real) << domain;
+    }
 }

@@ -1,0 +1,229 @@
+#include "DockhavenApp/Views/HolderRow.h"
+#include "DockhavenApp/Words/DisplayWords.h"
+#include "DockhavenKit/Eject/DAStatus.h"
+#include "DockhavenKit/Eject/SystemEjector.h"
+#include "DockhavenKit/Holders/ProcfsSource.h"
+#include "DockhavenKit/Volumes/VolumeList.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/SystemFacilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+std::optional<Drive> listedDrive(const LoopDrive& loop) {
+    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
+        if (drive.mountPaths().contains(loop.mountPath(0))) {
+            return drive;
+        }
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<LoopDrive> makeDrive(const QString& label, QString* error) {
+    LoopDrive::Options options;
+    options.labels = {label};
+    std::unique_ptr<LoopDrive> loop;
+    for (int attempt = 0; attempt < 3 && !loop; ++attempt) {
+        loop = LoopDrive::create(options, error);
+    }
+    return loop;
+}
+
+// Whether the process has the file open (its descriptors are read as /proc shows them).
+bool hasOpen(pid_t pid, const QString& path) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QByteArray wanted = QFile::encodeName(path);
+    // The links to files count as files, the others (pipes, sockets) as system entries.
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, length) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString udisksctl(const QStringList& arguments, int* exitCode) {
+    QProcess process;
+    process.start(QStringLiteral("udisksctl"), arguments);
+    process.waitForFinished(60000);
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+} // namespace
+
+// A file indexer's process, by its name alone, reads as file indexing on a real drive: a program
+// copied under the name tracker-miner-fs-3 holding a file there.
+TEST(LinuxHelpersSystem, aFileIndexerHoldingAFileIsExplainedAsFileIndexing) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const auto loop = makeDrive(QStringLiteral("Index"), &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+    const QString file = loop->mountPath() + QStringLiteral("/notes.txt");
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("one\n");
+    notes.close();
+
+    // A copy of the shell under the indexer's name keeps the file open and waits; its sleeps
+    // do not inherit the file.
+    QTemporaryDir programs;
+    const QString indexer = programs.filePath(QStringLiteral("tracker-miner-fs-3"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/bash"), indexer));
+    ASSERT_TRUE(QFile::setPermissions(indexer, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    auto child = HoldingChild::run(
+        indexer, {QStringLiteral("-c"), QStringLiteral("exec 3<\"$1\"; while :; do sleep 60 3<&-; done"),
+                  QStringLiteral("indexer"), file},
+        std::nullopt, &error);
+    ASSERT_TRUE(child) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasOpen(child->pid(), file); }, 10000));
+
+    const std::optional<Drive> drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    const EjectFlow flow = makeSystemEjectFlow();
+    const ScanResult scan = flow.scan(*drive);
+    const auto found = std::find_if(scan.holders.begin(), scan.holders.end(),
+                                    [&](const Holder& holder) { return holder.pid == child->pid(); });
+    ASSERT_NE(found, scan.holders.end());
+    EXPECT_EQ(found->name, QStringLiteral("tracker-miner-fs-3"));
+    EXPECT_EQ(found->kind, HelperKind::spotlight);
+
+    // The card's row for it: what it is and what to do, with no terminal and no Ctrl+C.
+    const HolderRowLook row = holderRowLook(*found, false, ::getuid(), [](const Holder&) { return false; });
+    EXPECT_EQ(row.title, QStringLiteral("File indexing"));
+    EXPECT_EQ(row.secondName, QStringLiteral("tracker-miner-fs-3"));
+    EXPECT_EQ(row.explanation, QStringLiteral("The desktop’s file indexer is reading this drive so you can search it."));
+    EXPECT_FALSE(row.advice.contains(QStringLiteral("Ctrl+C"))) << row.advice.toStdString();
+    child->stop();
+}
+
+// A disk image on the drive attached as a loop device keeps the drive busy with no process
+// holding it: the refusal names the image and the way out, and the drive ejects once it is
+// detached.
+TEST(LinuxHelpersSystem, aDiskImageAttachedFromTheDriveIsNamedWithItsWayOut) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const auto loop = makeDrive(QStringLiteral("Images"), &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+    const QString image = loop->mountPath() + QStringLiteral("/inner.img");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(4 * 1024 * 1024));
+    file.close();
+
+    int code = -1;
+    const QString attached = udisksctl({QStringLiteral("loop-setup"), QStringLiteral("--no-user-interaction"),
+                                        QStringLiteral("-f"), image},
+                                       &code);
+    ASSERT_EQ(code, 0) << attached.toStdString();
+    // "Mapped file … as /dev/loop12."
+    const qsizetype at = attached.indexOf(QStringLiteral("/dev/loop"));
+    ASSERT_GE(at, 0) << attached.toStdString();
+    QString inner = attached.mid(at).trimmed();
+    while (inner.endsWith(QLatin1Char('.'))) {
+        inner.chop(1);
+    }
+    const auto detach = [&] {
+        int ignored = -1;
+        udisksctl({QStringLiteral("loop-delete"), QStringLiteral("--no-user-interaction"), QStringLiteral("-b"), inner},
+                  &ignored);
+    };
+
+    const std::optional<Drive> drive = listedDrive(*loop);
+    ASSERT_TRUE(drive);
+    EjectFlow flow = makeSystemEjectFlow();
+    flow.sleep = [](double) {};
+    const DriveReport refused = flow.run(*drive, false);
+    const auto* held = std::get_if<DriveVerdict::HeldByMacOS>(&refused.verdict.value);
+    if (held == nullptr) {
+        detach();
+    }
+    ASSERT_NE(held, nullptr) << QJsonDocument(refused.verdict.toJson()).toJson().toStdString();
+    ASSERT_EQ(held->kernelHolds, (QList<KernelHold>{{KernelHold::Kind::diskImage, image, inner}}));
+    EXPECT_EQ(DisplayWords::sentence(refused),
+              drive->displayName() + QStringLiteral(" is in use by the system. Detach the disk image inner.img first "
+                                                    "(udisksctl loop-delete -b ")
+                  + inner + QStringLiteral(")."));
+
+    detach();
+    DriveReport report;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            report = flow.run(*drive, false);
+            return report.verdict.which() != DriveVerdict::Case::heldByMacOS;
+        },
+        30000));
+    EXPECT_EQ(report.verdict, DriveVerdict::ejected()) << QJsonDocument(report.verdict.toJson()).toJson().toStdString();
+}
+
+// An unmount udisks2 refuses a user (here one with no session, so polkit grants nothing) is a
+// refusal with udisks2's own reason: never success, never "in use", never a number.
+TEST(LinuxHelpersSystem, aRefusedUnmountShowsUdisksReason) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the probe as another user";
+    }
+    QString error;
+    const auto loop = makeDrive(QStringLiteral("Refuse"), &error);
+    ASSERT_TRUE(loop) << error.toStdString();
+
+    // The user may pass through the folder udisks2 mounted root's drive in, for this test alone.
+    const QString mediaFolder = QFileInfo(loop->mountPath()).path();
+    const QString entry = QStringLiteral("u:%1:x").arg(HoldingChild::nobody());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, mediaFolder}), 0);
+    struct Restore {
+        QString folder;
+        ~Restore() {
+            QProcess::execute(QStringLiteral("setfacl"),
+                              {QStringLiteral("-x"), QStringLiteral("u:%1").arg(HoldingChild::nobody()), folder});
+        }
+    } restore{mediaFolder};
+
+    QProcess process;
+    const uid_t nobody = HoldingChild::nobody();
+    const gid_t nobodyGroup = HoldingChild::nobodyGroup();
+    process.setChildProcessModifier([nobody, nobodyGroup] {
+        if (!HoldingChild::becomeUser(nobody, nobodyGroup)) {
+            _exit(100);
+        }
+    });
+    process.setWorkingDirectory(QStringLiteral("/"));
+    process.start(qEnvironmentVariable("DOCKHAVEN_TOOLS_DIR") + QStringLiteral("/dockhaven-probe/dockhaven-probe"),
+                  {QStringLiteral("eject"), loop->mountPath()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QByteArray output = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 1) << output.constData() << process.readAllStandardError().constData();
+    const QJsonObject verdict = QJsonDocument::fromJson(output).object().value(QStringLiteral("verdict")).toObject();
+    ASSERT_EQ(verdict.value(QStringLiteral("case")).toString(), QStringLiteral("failed")) << output.constData();
+    const auto status = static_cast<std::int32_t>(verdict.value(QStringLiteral("status")).toInteger());
+    const QString message = verdict.value(QStringLiteral("message")).toString();
+    EXPECT_EQ(status, DAStatus::notPrivileged) << output.constData();
+    EXPECT_TRUE(message.contains(QStringLiteral("Not authorized"), Qt::CaseInsensitive)) << output.constData();
+
+    DriveReport report;
+    report.drive = *listedDrive(*loop);
+    report.verdict = DriveVerdict::failed(status, message);
+    const QString sentence = DisplayWords::sentence(report);
+    EXPECT_TRUE(sentence.startsWith(QStringLiteral("The system couldn’t eject ") + report.drive.displayName() + " ("))
+        << sentence.toStdString();
+    EXPECT_TRUE(sentence.contains(QStringLiteral("Not authorized"), Qt::CaseInsensitive)) << sentence.toStdString();
+    EXPECT_FALSE(sentence.contains(QStringLiteral("0x"))) << sentence.toStdString();
+    // The drive is still there, mounted.
+    EXPECT_TRUE(listedDrive(*loop).has_value());
+}
