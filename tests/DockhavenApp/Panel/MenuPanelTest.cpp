@@ -125,8 +125,11 @@ TEST(MenuPanel, outsideNamesShowAsPlainText) {
     PanelRig rig;
     const QString name = QStringLiteral("<b>Ready</b> & %@");
     const Drive hostile = ModelHarness::drive(name, QStringLiteral("sdx"), 0x8a1);
+    // The newest result is of another drive of that name, gone now: a listed drive's own result
+    // is left out of the panel.
+    const Drive gone = ModelHarness::drive(name, QStringLiteral("sdy"), 0x8a2);
     rig.model->setDrives({hostile});
-    rig.model->setRecent({ejected(hostile, 1)});
+    rig.model->setRecent({ejected(gone, 1)});
     rig.panel->show();
 
     // The card's name line and the newest result both show the name, character for character.

@@ -1,4 +1,5 @@
 #include "DockhavenApp/Shell/AppShell.h"
+#include "DockhavenApp/Shell/StatusTray.h"
 
 #include "DockhavenApp/Model/AppModel.h"
 #include "DockhavenApp/Panel/MenuPanel.h"
@@ -121,7 +122,8 @@ TEST_F(LaunchSequenceTest, aNewUserWithoutATrayGetsTheMainWindowAndTheWelcome) {
     AppShell shell;
     EXPECT_FALSE(shown(shell, "main"));
     shell.finishLaunching();
-    EXPECT_EQ(shell.tray(), nullptr);
+    ASSERT_NE(shell.tray(), nullptr);
+    EXPECT_FALSE(shell.tray()->present());
     EXPECT_TRUE(shown(shell, "main")) << "nothing else would lead to the app";
     ASSERT_TRUE(shown(shell, "welcome"));
     EXPECT_FALSE(shown(shell, "settings"));
