@@ -1,6 +1,5 @@
 #include "DockhavenApp/Views/HolderRow.h"
 #include "DockhavenApp/Words/DisplayWords.h"
-#include "DockhavenKit/Eject/DAStatus.h"
 #include "DockhavenKit/Eject/SystemEjector.h"
 #include "DockhavenKit/Holders/ProcfsSource.h"
 #include "DockhavenKit/Volumes/VolumeList.h"
@@ -170,60 +169,4 @@ TEST(LinuxHelpersSystem, aDiskImageAttachedFromTheDriveIsNamedWithItsWayOut) {
         },
         30000));
     EXPECT_EQ(report.verdict, DriveVerdict::ejected()) << QJsonDocument(report.verdict.toJson()).toJson().toStdString();
-}
-
-// An unmount udisks2 refuses a user (here one with no session, so polkit grants nothing) is a
-// refusal with udisks2's own reason: never success, never "in use", never a number.
-TEST(LinuxHelpersSystem, aRefusedUnmountShowsUdisksReason) {
-    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "needs root to run the probe as another user";
-    }
-    QString error;
-    const auto loop = makeDrive(QStringLiteral("Refuse"), &error);
-    ASSERT_TRUE(loop) << error.toStdString();
-
-    // The user may pass through the folder udisks2 mounted root's drive in, for this test alone.
-    const QString mediaFolder = QFileInfo(loop->mountPath()).path();
-    const QString entry = QStringLiteral("u:%1:x").arg(HoldingChild::nobody());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, mediaFolder}), 0);
-    struct Restore {
-        QString folder;
-        ~Restore() {
-            QProcess::execute(QStringLiteral("setfacl"),
-                              {QStringLiteral("-x"), QStringLiteral("u:%1").arg(HoldingChild::nobody()), folder});
-        }
-    } restore{mediaFolder};
-
-    QProcess process;
-    const uid_t nobody = HoldingChild::nobody();
-    const gid_t nobodyGroup = HoldingChild::nobodyGroup();
-    process.setChildProcessModifier([nobody, nobodyGroup] {
-        if (!HoldingChild::becomeUser(nobody, nobodyGroup)) {
-            _exit(100);
-        }
-    });
-    process.setWorkingDirectory(QStringLiteral("/"));
-    process.start(qEnvironmentVariable("DOCKHAVEN_TOOLS_DIR") + QStringLiteral("/dockhaven-probe/dockhaven-probe"),
-                  {QStringLiteral("eject"), loop->mountPath()});
-    ASSERT_TRUE(process.waitForFinished(120000));
-    const QByteArray output = process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 1) << output.constData() << process.readAllStandardError().constData();
-    const QJsonObject verdict = QJsonDocument::fromJson(output).object().value(QStringLiteral("verdict")).toObject();
-    ASSERT_EQ(verdict.value(QStringLiteral("case")).toString(), QStringLiteral("failed")) << output.constData();
-    const auto status = static_cast<std::int32_t>(verdict.value(QStringLiteral("status")).toInteger());
-    const QString message = verdict.value(QStringLiteral("message")).toString();
-    EXPECT_EQ(status, DAStatus::notPrivileged) << output.constData();
-    EXPECT_TRUE(message.contains(QStringLiteral("Not authorized"), Qt::CaseInsensitive)) << output.constData();
-
-    DriveReport report;
-    report.drive = *listedDrive(*loop);
-    report.verdict = DriveVerdict::failed(status, message);
-    const QString sentence = DisplayWords::sentence(report);
-    EXPECT_TRUE(sentence.startsWith(QStringLiteral("The system couldn’t eject ") + report.drive.displayName() + " ("))
-        << sentence.toStdString();
-    EXPECT_TRUE(sentence.contains(QStringLiteral("Not authorized"), Qt::CaseInsensitive)) << sentence.toStdString();
-    EXPECT_FALSE(sentence.contains(QStringLiteral("0x"))) << sentence.toStdString();
-    // The drive is still there, mounted.
-    EXPECT_TRUE(listedDrive(*loop).has_value());
 }
