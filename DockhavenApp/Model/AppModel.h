@@ -1,14 +1,14 @@
 #pragma once
 
-#include "DockhavenApp/Model/Busy.h"
 #include "DockhavenApp/Model/DriveDisplay.h"
 #include "DockhavenApp/Model/DriveState.h"
 #include "DockhavenApp/Model/ModelWords.h"
 #include "DockhavenApp/Model/ModelWorkers.h"
 #include "DockhavenApp/Model/MountEvents.h"
+#include "DockhavenApp/Model/RuleEjecting.h"
+#include "DockhavenApp/Model/ToastShowing.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
-#include "DockhavenApp/Rules/RuleEjecting.h"
-#include "DockhavenApp/Shell/ToastShowing.h"
+#include "DockhavenApp/Words/Busy.h"
 #include "DockhavenKit/Backup/TimeMachine.h"
 #include "DockhavenKit/Eject/EjectFlow.h"
 #include "DockhavenKit/History/History.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Model/Busy.h"
+#include "DockhavenApp/Words/Busy.h"
 #include "DockhavenKit/Backup/TimeMachineStatus.h"
 #include "DockhavenKit/Eject/ScanSummary.h"
 #include "DockhavenKit/Holders/Holder.h"

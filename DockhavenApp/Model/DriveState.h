@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Model/Busy.h"
+#include "DockhavenApp/Words/Busy.h"
 #include "DockhavenKit/Eject/DriveReport.h"
 #include "DockhavenKit/Holders/ScanResult.h"
 

@@ -1,7 +1,7 @@
 #include "DockhavenApp/Rules/LiveRuleActions.h"
 
+#include "DockhavenApp/Model/RuleEjecting.h"
 #include "DockhavenApp/Rules/ProgressThrottle.h"
-#include "DockhavenApp/Rules/RuleEjecting.h"
 #include "Platform/Async/Async.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "DockhavenApp/Shell/ModelShellActions.h"
 
 #include "DockhavenApp/Model/AppModel.h"
-#include "DockhavenApp/Shell/WindowOpening.h"
+#include "DockhavenApp/Views/WindowOpening.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "DockhavenApp/Shell/ShellRequests.h"
 
+#include "DockhavenApp/Model/ToastShowing.h"
 #include "DockhavenApp/Shell/ShellWords.h"
-#include "DockhavenApp/Shell/ToastShowing.h"
 #include "DockhavenKit/Links/URLCommand.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/Defaults.h"

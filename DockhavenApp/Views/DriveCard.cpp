@@ -1,9 +1,9 @@
 #include "DockhavenApp/Views/DriveCard.h"
 
 #include "DockhavenApp/Model/AppModel.h"
-#include "DockhavenApp/Shell/WindowOpening.h"
 #include "DockhavenApp/Views/HolderRow.h"
 #include "DockhavenApp/Views/ViewText.h"
+#include "DockhavenApp/Views/WindowOpening.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenKit/Holders/HolderPolicy.h"

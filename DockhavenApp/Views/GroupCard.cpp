@@ -1,7 +1,7 @@
 #include "DockhavenApp/Views/GroupCard.h"
 
 #include "DockhavenApp/Model/AppModel.h"
-#include "DockhavenApp/Windows/PageParts.h"
+#include "DockhavenApp/Views/PageParts.h"
 #include "DockhavenApp/Words/DisplayWords.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/LookupWords.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenApp/Views/PageServices.h"
 #include "DockhavenKit/Holders/HolderAction.h"
 #include "DockhavenKit/Lookup/HolderGroup.h"
 #include "DockhavenKit/Lookup/LookupResult.h"

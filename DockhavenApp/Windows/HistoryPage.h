@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DockhavenApp/Windows/PageParts.h"
-#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenApp/Views/PageParts.h"
+#include "DockhavenApp/Views/PageServices.h"
 #include "DockhavenKit/History/History.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenApp/Views/PageServices.h"
 #include "Platform/Defaults/Defaults.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "DockhavenApp/Windows/WelcomeWindow.h"
 
 #include "DockhavenApp/Model/AppModel.h"
-#include "DockhavenApp/Shell/WindowOpening.h"
 #include "DockhavenApp/Views/Components.h"
+#include "DockhavenApp/Views/WindowOpening.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Desktop/Symbols.h"
 

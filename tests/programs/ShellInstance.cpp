@@ -4,10 +4,10 @@
 // The instance prints "instance" once it owns the name, then one line per request it gets
 // ("reopen", "open", "eject NAME", ...), and quits after the seconds given (default 60, or
 // DOCKHAVEN_TEST_EXIT_AFTER when the bus starts it).
+#include "DockhavenApp/Model/ToastShowing.h"
 #include "DockhavenApp/Shell/ShellBus.h"
 #include "DockhavenApp/Shell/ShellClient.h"
 #include "DockhavenApp/Shell/ShellRequests.h"
-#include "DockhavenApp/Shell/ToastShowing.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/Defaults.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DockhavenApp/Model/RuleEjecting.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
-#include "DockhavenApp/Rules/RuleEjecting.h"
 #include "DockhavenKit/Rules/MountedVolume.h"
 
 #include <QCoreApplication>

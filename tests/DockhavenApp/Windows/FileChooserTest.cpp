@@ -1,4 +1,4 @@
-#include "DockhavenApp/Windows/FileChooser.h"
+#include "DockhavenApp/Views/FileChooser.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>

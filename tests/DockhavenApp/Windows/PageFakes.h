@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenApp/Views/PageServices.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 
 #include <gtest/gtest.h>

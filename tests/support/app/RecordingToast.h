@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Shell/ToastShowing.h"
+#include "DockhavenApp/Model/ToastShowing.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DockhavenApp/Shell/WindowOpening.h"
+#include "DockhavenApp/Views/WindowOpening.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Model/RuleEjecting.h"
 #include "DockhavenApp/Rules/DriveRulesController.h"
-#include "DockhavenApp/Rules/RuleEjecting.h"
 #include "DockhavenKit/Eject/SystemEjector.h"
 #include "DockhavenKit/Rules/CopyLedger.h"
 #include "DockhavenKit/Rules/VolumeWatcher.h"
@@ -11,8 +11,8 @@
 #include "tests/DockhavenKit/Rules/CopierFolders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/desktop/FakeDesktop.h"
+#include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 

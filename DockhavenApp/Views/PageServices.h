@@ -2,7 +2,7 @@
 
 #include "DockhavenApp/Model/ModelWorkers.h"
 #include "DockhavenApp/Views/Alerts.h"
-#include "DockhavenApp/Windows/FileChooser.h"
+#include "DockhavenApp/Views/FileChooser.h"
 #include "DockhavenKit/Holders/Holder.h"
 #include "Platform/Desktop/DesktopActions.h"
 

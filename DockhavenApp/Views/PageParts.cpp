@@ -1,4 +1,4 @@
-#include "DockhavenApp/Windows/PageParts.h"
+#include "DockhavenApp/Views/PageParts.h"
 
 #include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Views/ViewText.h"

@@ -1,4 +1,4 @@
-#include "DockhavenApp/Model/Busy.h"
+#include "DockhavenApp/Words/Busy.h"
 
 QString toString(Busy busy) {
     switch (busy) {

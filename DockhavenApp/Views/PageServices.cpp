@@ -1,4 +1,4 @@
-#include "DockhavenApp/Windows/PageServices.h"
+#include "DockhavenApp/Views/PageServices.h"
 
 #include "DockhavenApp/Model/AppQuitter.h"
 #include "Platform/Desktop/LinuxRunningApps.h"
