@@ -87,6 +87,16 @@ inline const Drive stick = drive(QStringLiteral("Stick"), QStringLiteral("sdb"),
 inline const Drive card = drive(QStringLiteral("Card"), QStringLiteral("sdc"), 0x821);
 inline const Drive image = drive(QStringLiteral("Image"), QStringLiteral("loop3"), 0x703, VolumeKind::diskImage);
 
+// A command-line program of the user's holding a file on the drive.
+inline Holder holding(std::int32_t pid, const Drive& drive) {
+    Holder holder;
+    holder.pid = pid;
+    holder.name = QStringLiteral("sleep");
+    holder.uid = me;
+    holder.holds = {Hold{HoldKind::openFile, drive.volumes.first().mountPath + QStringLiteral("/notes.txt"), false}};
+    return holder;
+}
+
 inline TimeMachineStatus backupTo(const QStringList& destinations) {
     return TimeMachineStatus{true, QStringLiteral("Copying"), 0.5, destinations};
 }

@@ -4,6 +4,7 @@
 #include "DockhavenApp/Views/DriveCard.h"
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/Settle.h"
 #include "tests/support/widgets/ShownWhole.h"
 #include "tests/support/widgets/DesktopSetting.h"
 
@@ -22,23 +23,6 @@
 namespace {
 
 using ModelHarness::drive;
-
-void settle() {
-    for (int round = 0; round < 6; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-Holder commandLineHolder(std::int32_t pid, const Drive& on) {
-    Holder holder;
-    holder.pid = pid;
-    holder.name = QStringLiteral("sleep");
-    holder.uid = ModelHarness::me;
-    holder.kind = HelperKind::commandLine;
-    holder.holds = {Hold{HoldKind::openFile, on.volumes.first().mountPath + QStringLiteral("/notes.txt"), false}};
-    return holder;
-}
 
 struct Rig {
     ModelHarness::Harness harness;
@@ -70,7 +54,7 @@ struct Rig {
         settle();
         for (qsizetype i = 0; i < drives.size(); ++i) {
             ScanResult scan;
-            scan.holders = {commandLineHolder(700 + static_cast<std::int32_t>(i), drives.at(i))};
+            scan.holders = {ModelHarness::holding(700 + static_cast<std::int32_t>(i), drives.at(i))};
             scan.checked = 12;
             states[drives.at(i).id] = DriveState{scan, std::nullopt, std::nullopt, std::nullopt};
         }

@@ -7,7 +7,7 @@
 #include "Platform/Desktop/AccessibleAnnouncer.h"
 #include "tests/DockhavenApp/Rules/RuleFakes.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/app/OwnHomeTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,16 +35,7 @@ QString toastText() {
     return {};
 }
 
-class ProgramRuleServices : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        environment.setHomeFolders(home.path());
-    }
-
-    QTemporaryDir home;
-    ScopedEnvironment environment;
-};
+using ProgramRuleServices = OwnHomeTest;
 
 } // namespace
 

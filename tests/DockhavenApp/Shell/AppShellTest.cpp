@@ -10,8 +10,8 @@
 #include "DockhavenApp/Windows/MainWindow.h"
 #include "Platform/Defaults/Defaults.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/app/EmptySeams.h"
+#include "tests/support/app/OwnHomeTest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,15 +26,7 @@
 namespace {
 
 // The shell over a home of its own, so its stored files and settings stay in the test.
-class AppShellTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        environment.setHomeFolders(home.path());
-    }
-    QTemporaryDir home;
-    ScopedEnvironment environment;
-};
+using AppShellTest = OwnHomeTest;
 
 TEST_F(AppShellTest, theWindowsItOpenedGoWithIt) {
     auto shell = std::make_unique<AppShell>();

@@ -11,6 +11,7 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/widgets/DesktopSetting.h"
+#include "tests/support/widgets/Settle.h"
 #include "tests/support/widgets/ShownWhole.h"
 
 #include <QApplication>
@@ -29,22 +30,6 @@
 // text as tall as its lines, no short text cut.
 namespace {
 
-void settle() {
-    for (int round = 0; round < 6; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-Holder heldBy(std::int32_t pid, const Drive& drive) {
-    Holder holder;
-    holder.pid = pid;
-    holder.name = QStringLiteral("sleep");
-    holder.uid = ModelHarness::me;
-    holder.holds = {Hold{HoldKind::openFile, drive.volumes.first().mountPath + QStringLiteral("/notes.txt"), false}};
-    return holder;
-}
-
 // The windows of one run of the app, made as the app's shell makes them.
 struct Windows {
     ModelHarness::Harness harness;
@@ -55,7 +40,7 @@ struct Windows {
     Windows() {
         model->setDrives({ModelHarness::stick, ModelHarness::card});
         ScanResult scan;
-        scan.holders = {heldBy(700, ModelHarness::stick)};
+        scan.holders = {ModelHarness::holding(700, ModelHarness::stick)};
         scan.checked = 12;
         model->setStates({{ModelHarness::stick.id, DriveState{scan, std::nullopt, std::nullopt, std::nullopt}}});
         opener.setModel(model.get());
