@@ -31,255 +31,6 @@
 // read over AT-SPI the way a screen reader reads it.
 namespace {
 
-// Waits until a showing window of the app named argv[1] holds an element whose name holds each
-// of the texts argv[2] (separated by "|") in some element; prints "found" and the window's name,
-// or what it saw when the time (argv[3] seconds) ran out.
-constexpr const char* finderScript = R"(
-import sys, time
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
-
-def names(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        found.append(child.name or "")
-        names(child, found, depth + 1)
-
-# As a screen reader speaks them: a line break in a name is a space.
-def spoken(text):
-    return " ".join(text.split())
-
-def holds(window, seen):
-    found = []
-    names(window, found)
-    seen.append("    names: " + ", ".join(repr(name) for name in found if name))
-    return all(any(spoken(text) in spoken(name) for name in found) for text in wanted)
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None:
-                continue
-            seen.append(app.name)
-            if app.name != app_name:
-                continue
-            for window in app:
-                if window is None:
-                    continue
-                showing = window.getState().contains(pyatspi.STATE_SHOWING)
-                seen.append("  %s %r showing=%s" % (window.getRoleName(), window.name, showing))
-                if showing and holds(window, seen):
-                    print("found " + window.name, flush=True)
-                    sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
-// Presses (the first action of) the element of the app named argv[1] whose name is argv[2], as a
-// screen reader's user would; prints "pressed" or what went wrong. With argv[3], only inside a
-// showing window of that role ("dialog"), or with "in:NAME" inside the element whose name begins
-// with NAME. With argv[4] "extents", presses nothing and prints the element's rectangle on the
-// screen and its window's ("x y width height" twice), for a pointer's click.
-constexpr const char* pressScript = R"(
-import sys
-import pyatspi
-
-app_name, wanted = sys.argv[1], sys.argv[2]
-role = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
-# "in:NAME" looks only inside the element whose name begins with NAME (a drive's card).
-within = role[3:] if role is not None and role.startswith("in:") else None
-if within is not None:
-    role = None
-
-# Only showing windows: a closed panel keeps its elements.
-def windows(app):
-    for window in app:
-        if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-            continue
-        if role is not None and window.getRoleName() != role:
-            continue
-        yield window
-
-def container(node, depth=0):
-    if depth > 40:
-        return None
-    for child in node:
-        if child is None:
-            continue
-        if (child.name or "").startswith(within) and child.getState().contains(pyatspi.STATE_SHOWING):
-            return child
-        inner = container(child, depth + 1)
-        if inner is not None:
-            return inner
-    return None
-
-def find(node, depth=0):
-    if depth > 40:
-        return None
-    for child in node:
-        if child is None:
-            continue
-        if child.name == wanted:
-            return child
-        inner = find(child, depth + 1)
-        if inner is not None:
-            return inner
-    return None
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == app_name:
-        element = None
-        for window in windows(app):
-            if within is not None:
-                window = container(window)
-                if window is None:
-                    continue
-            if window.name == wanted:
-                element = window
-            else:
-                element = find(window)
-            if element is not None:
-                break
-        if element is None:
-            break
-        if len(sys.argv) > 4 and sys.argv[4] == "extents":
-            box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            frame = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print("%d %d %d %d %d %d %d %d" % (box.x, box.y, box.width, box.height,
-                                               frame.x, frame.y, frame.width, frame.height), flush=True)
-        else:
-            element.queryAction().doAction(0)
-            print("pressed", flush=True)
-        sys.exit(0)
-print("no element named " + wanted, flush=True)
-sys.exit(1)
-)";
-
-// Waits (argv[3] seconds) for a showing window of the app named argv[1] that holds an element
-// named argv[2]; prints a line for each of the app's showing windows ("window ROLE NAME") and for
-// each element of that name ("element ROLE"), then presses the first radio button of that name
-// and prints "pressed"; or what it saw when the time ran out.
-constexpr const char* pickScript = R"(
-import sys, time
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-
-def named(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        if child.name == wanted:
-            found.append(child)
-        named(child, found, depth + 1)
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name != app_name:
-                continue
-            lines, elements = [], []
-            for window in app:
-                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                lines.append("window %s %s" % (window.getRoleName(), window.name))
-                named(window, elements)
-            seen = lines
-            if not elements:
-                continue
-            for element in elements:
-                lines.append("element " + element.getRoleName())
-            radios = [e for e in elements if e.getRole() == pyatspi.ROLE_RADIO_BUTTON]
-            if radios:
-                radios[0].queryAction().doAction(0)
-                lines.append("pressed")
-            print("\n".join(lines), flush=True)
-            sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
-// Where the elements of the app named argv[1] whose names are argv[2] (separated by "|") lie on
-// screen, once a showing window holds them all (within argv[3] seconds): prints one JSON object
-// with, per name, the element's extents and what the elements around it leave in view, and its
-// window's extents (AT-SPI component extents in screen coordinates); or "not found" and what was
-// seen.
-constexpr const char* extentsScript = R"(
-import sys, time, json
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
-
-def box(node):
-    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return [e.x, e.y, e.width, e.height]
-
-def walk(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        if child.name in wanted and child.getState().contains(pyatspi.STATE_SHOWING):
-            found[child.name] = child
-        walk(child, found, depth + 1)
-
-# What every element around it leaves in view: the intersection of their extents (a scroll
-# view's viewport, the card, the window).
-def clip_of(node):
-    x1, y1, x2, y2 = -10**9, -10**9, 10**9, 10**9
-    parent = node.parent
-    while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
-        x, y, w, h = box(parent)
-        x1, y1, x2, y2 = max(x1, x), max(y1, y), min(x2, x + w), min(y2, y + h)
-        parent = parent.parent
-    return [x1, y1, max(0, x2 - x1), max(0, y2 - y1)]
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name != app_name:
-                continue
-            for window in app:
-                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                found = {}
-                walk(window, found)
-                seen.append("%r holds %r" % (window.name, sorted(found)))
-                if all(name in found for name in wanted):
-                    out = {"window": box(window)}
-                    for name, node in found.items():
-                        out[name] = {"box": box(node), "clip": clip_of(node)}
-                    print(json.dumps(out), flush=True)
-                    sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
 QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
             int milliseconds = 10000) {
     QProcess process;
@@ -287,6 +38,12 @@ QString run(const QProcessEnvironment& environment, const QString& program, cons
     process.start(program, arguments);
     process.waitForFinished(milliseconds);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// [x, y, width, height], as the screen reader's script gives extents.
+QRect rectOf(const QJsonValue& value) {
+    const QJsonArray box = value.toArray();
+    return {box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()};
 }
 
 QStringList windowIds(const QString& output) {
@@ -396,62 +153,48 @@ protected:
         return std::nullopt;
     }
 
-    // Whether a showing window of the app holds an element of that name, and what was seen.
-    std::pair<bool, QString> findOverAccessibility(const QString& element, int seconds) {
-        QFile script(folder.filePath(QStringLiteral("find.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(finderScript);
-            script.close();
+    // Runs the screen reader's script (screen_reader.py) on the program's windows: its exit code
+    // and what it printed.
+    std::pair<int, QString> screenReader(const QStringList& arguments, int seconds) {
+        QProcess reader;
+        reader.setProcessEnvironment(desktop->environment());
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(DOCKHAVEN_SCREEN_READER_SCRIPT), QStringLiteral("Dockhaven")} + arguments);
+        if (!reader.waitForFinished((seconds + 15) * 1000)) {
+            reader.kill();
+            reader.waitForFinished(5000);
         }
-        QProcess finder;
-        finder.setProcessEnvironment(desktop->environment());
-        finder.start(QStringLiteral("/usr/bin/python3"),
-                     {script.fileName(), QStringLiteral("Dockhaven"), element, QString::number(seconds)});
-        finder.waitForFinished((seconds + 10) * 1000);
-        const QString output = QString::fromUtf8(finder.readAllStandardOutput()).trimmed();
-        return {finder.exitStatus() == QProcess::NormalExit && finder.exitCode() == 0, output};
+        const int code = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
+        return {code, QString::fromUtf8(reader.readAllStandardOutput()).trimmed()};
     }
 
-    // `scope` limits the search to showing windows of that role ("dialog"), or with "in:NAME" to
-    // the element whose name begins with NAME.
-    QString press(const QString& element, const QString& scope = QString()) {
-        QProcess presser;
-        presser.setProcessEnvironment(desktop->environment());
-        presser.start(QStringLiteral("/usr/bin/python3"),
-                      {pressScriptFile(), QStringLiteral("Dockhaven"), element, scope});
-        presser.waitForFinished(20000);
-        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    // Whether a showing window of the app holds an element whose name holds each of the texts
+    // (separated by "|"), and what was seen.
+    std::pair<bool, QString> findOverAccessibility(const QString& texts, int seconds) {
+        const auto [code, output] = screenReader({QStringLiteral("find"), texts, QString::number(seconds)}, seconds);
+        return {code == 0, output};
     }
 
-    QString pressScriptFile() {
-        QFile script(folder.filePath(QStringLiteral("press.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(pressScript);
-            script.close();
-        }
-        return script.fileName();
+    // Presses the element of that name; `scope` limits the search to showing windows of that role
+    // ("dialog"), or with "in:NAME" to the element whose name begins with NAME. "pressed", or
+    // what was seen.
+    QString press(const QString& element, const QString& scope = QString(), int seconds = 10) {
+        return screenReader({QStringLiteral("press"), element, scope, QString::number(seconds)}, seconds).second;
+    }
+
+    // Toggles the check box of that name, as a screen reader does; "toggled", or what was seen.
+    QString toggle(const QString& element, const QString& scope = QString(), int seconds = 10) {
+        return screenReader({QStringLiteral("toggle"), element, scope, QString::number(seconds)}, seconds).second;
     }
 
     // The AT-SPI extents of the named elements of a showing window of the app (see
-    // extentsScript), or none with what was seen.
+    // screen_reader.py), or none with what was seen.
     std::optional<QJsonObject> extents(const QStringList& names, int seconds, QString* seen) {
-        QFile script(folder.filePath(QStringLiteral("extents.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(extentsScript);
-            script.close();
-        }
-        QProcess reader;
-        reader.setProcessEnvironment(desktop->environment());
-        reader.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"),
-                                                          names.join(QLatin1Char('|')), QString::number(seconds)});
-        reader.waitForFinished((seconds + 10) * 1000);
-        const QByteArray output = reader.readAllStandardOutput().trimmed();
-        *seen = QString::fromUtf8(output);
-        const QJsonDocument document = QJsonDocument::fromJson(output);
-        if (reader.exitCode() != 0 || !document.isObject()) {
+        const auto [code, output] =
+            screenReader({QStringLiteral("extents"), names.join(QLatin1Char('|')), QString::number(seconds)}, seconds);
+        *seen = output;
+        const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+        if (code != 0 || !document.isObject()) {
             return std::nullopt;
         }
         return document.object();
@@ -479,33 +222,27 @@ protected:
     // Clicks the middle of the element with the pointer, as a user does, after scrolling it into
     // its window's view with the wheel; false when it is not found.
     bool clickOn(const QString& element) {
-        QStringList box;
+        QRect box;
         for (int scroll = 0; scroll < 12; ++scroll) {
-            QProcess finder;
-            finder.setProcessEnvironment(desktop->environment());
-            finder.start(QStringLiteral("/usr/bin/python3"), {pressScriptFile(), QStringLiteral("Dockhaven"),
-                                                              element, QString(), QStringLiteral("extents")});
-            finder.waitForFinished(20000);
-            box = QString::fromUtf8(finder.readAllStandardOutput()).trimmed().split(u' ');
-            if (box.size() != 8) {
-                lastSeen = box.join(u' ');
+            const std::optional<QJsonObject> found = extents({element}, 10, &lastSeen);
+            if (!found) {
                 return false;
             }
-            const int bottom = box[1].toInt() + box[3].toInt();
-            if (box[3].toInt() > 0 && bottom <= box[5].toInt() + box[7].toInt() - 10) {
+            box = rectOf(found->value(element).toObject().value(QStringLiteral("box")));
+            const QRect window = rectOf(found->value(QStringLiteral("window")));
+            if (box.height() > 0 && box.y() + box.height() <= window.y() + window.height() - 10) {
                 break;
             }
             run(environment, QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(box[4].toInt() + box[6].toInt() / 2),
-                 QString::number(box[5].toInt() + box[7].toInt() / 2), QStringLiteral("click"),
-                 QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
+                {QStringLiteral("mousemove"), QString::number(window.center().x()), QString::number(window.center().y()),
+                 QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
             QThread::msleep(300);
         }
         // Without --sync, which waits for the pointer to move, forever when it is there already.
         run(environment, QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(box[0].toInt() + box[2].toInt() / 2),
-             QString::number(box[1].toInt() + box[3].toInt() / 2), QStringLiteral("sleep"),
-             QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+            {QStringLiteral("mousemove"), QString::number(box.x() + box.width() / 2),
+             QString::number(box.y() + box.height() / 2), QStringLiteral("sleep"), QStringLiteral("0.2"),
+             QStringLiteral("click"), QStringLiteral("1")});
         return true;
     }
 
@@ -686,15 +423,8 @@ TEST_F(DockhavenProgramSystemTest, AScreenReaderMeetsTheMainWindowAsAFrameAndSwi
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
 
-    QFile script(folder.filePath(QStringLiteral("pick.py")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(pickScript);
-    script.close();
-    const QString seen = run(environment, QStringLiteral("/usr/bin/python3"),
-                             {script.fileName(), QStringLiteral("Dockhaven"), QStringLiteral("History"),
-                              QStringLiteral("30")},
-                             45000)
-                             .trimmed();
+    const QString seen =
+        screenReader({QStringLiteral("pick"), QStringLiteral("History"), QStringLiteral("30")}, 30).second;
     const QStringList lines = seen.split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("window frame Dockhaven"))) << seen.toStdString();
     for (const QString& line : lines) {
@@ -1294,11 +1024,6 @@ TEST_F(DockhavenProgramSystemTest, ThePanelsMoreMenuQuits) {
 }
 
 } // namespace
-
-QRect rectOf(const QJsonValue& value) {
-    const QJsonArray box = value.toArray();
-    return {box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()};
-}
 
 // What a user sees of a held drive's card in the panel, not only what the accessible tree holds:
 // its buttons lie inside the panel and inside the card list's visible area, over fresh starts,
