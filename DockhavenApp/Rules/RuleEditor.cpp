@@ -3,6 +3,7 @@
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/JobView.h"
 #include "DockhavenApp/Rules/RulesUiParts.h"
+#include "DockhavenApp/Views/AccessibleChoice.h"
 #include "DockhavenApp/Views/Components.h"
 #include "DockhavenApp/Words/ByteCount.h"
 #include "DockhavenApp/Words/DisplayWords.h"
@@ -211,6 +212,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
     int index = 0;
     for (const DriveRule::Mode mode : allDriveRuleModes) {
         auto* segment = new QToolButton;
+        AccessibleChoice::mark(segment);
         segment->setCheckable(true);
         segment->setText(RulesUi::buttonText(RuleWords::title(mode)));
         segment->setAccessibleName(RuleWords::title(mode));
@@ -239,7 +241,8 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
 
     openInFinder_ = new QCheckBox(RulesUi::buttonText(Localized::text("Open in File Manager")));
     openInFinder_->setAccessibleName(Localized::text("Open in File Manager"));
-    connect(openInFinder_, &QCheckBox::clicked, this, [this](bool on) { write([on](DriveRule& rule) { rule.openInFinder = on; }); });
+    connect(openInFinder_, &QCheckBox::toggled, this,
+            [this](bool on) { write([on](DriveRule& rule) { rule.openInFinder = on; }); });
     {
         auto* content = new QWidget;
         auto* layout = new QVBoxLayout(content);
@@ -256,7 +259,8 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
         copyFiles_ = stepSwitch(Localized::text("Copy new files to a folder"));
-        connect(copyFiles_, &QCheckBox::clicked, this, [this](bool on) { write([on](DriveRule& rule) { rule.copyFiles = on; }); });
+        connect(copyFiles_, &QCheckBox::toggled, this,
+                [this](bool on) { write([on](DriveRule& rule) { rule.copyFiles = on; }); });
         layout->addWidget(copyFiles_);
         auto* folderRow = new QHBoxLayout;
         auto* folderIcon = new QLabel;
@@ -308,7 +312,8 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
         openApp_ = stepSwitch(Localized::text("Open an app"));
-        connect(openApp_, &QCheckBox::clicked, this, [this](bool on) { write([on](DriveRule& rule) { rule.openApp = on; }); });
+        connect(openApp_, &QCheckBox::toggled, this,
+                [this](bool on) { write([on](DriveRule& rule) { rule.openApp = on; }); });
         layout->addWidget(openApp_);
         auto* row = new QHBoxLayout;
         appIcon_ = new QLabel;
@@ -333,7 +338,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
         runShortcut_ = stepSwitch(Localized::text("Run a Shortcut"));
-        connect(runShortcut_, &QCheckBox::clicked, this,
+        connect(runShortcut_, &QCheckBox::toggled, this,
                 [this](bool on) { write([on](DriveRule& rule) { rule.runShortcut = on; }); });
         layout->addWidget(runShortcut_);
         shortcut_ = new QComboBox;
@@ -359,7 +364,7 @@ RuleEditor::RuleEditor(DriveRulesController& controller, QString id, std::shared
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(10);
         ejectWhenDone_ = stepSwitch(Localized::text("Eject when done"));
-        connect(ejectWhenDone_, &QCheckBox::clicked, this,
+        connect(ejectWhenDone_, &QCheckBox::toggled, this,
                 [this](bool on) { write([on](DriveRule& rule) { rule.ejectWhenDone = on; }); });
         layout->addWidget(ejectWhenDone_);
         auto* note = RulesUi::captionLabel();
@@ -448,11 +453,15 @@ void RuleEditor::refresh() {
     steps_->setVisible(look_.showsSteps);
     stepsHeading_->setText(look_.stepsHeading);
     finderCard_->setVisible(look_.showsOpenInFinder);
-    openInFinder_->setChecked(look_.openInFinder);
-    copyFiles_->setChecked(look_.copyFiles);
-    openApp_->setChecked(look_.openApp);
-    runShortcut_->setChecked(look_.runShortcut);
-    ejectWhenDone_->setChecked(look_.ejectWhenDone);
+    const auto showChecked = [](QCheckBox* box, bool on) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(on);
+    };
+    showChecked(openInFinder_, look_.openInFinder);
+    showChecked(copyFiles_, look_.copyFiles);
+    showChecked(openApp_, look_.openApp);
+    showChecked(runShortcut_, look_.runShortcut);
+    showChecked(ejectWhenDone_, look_.ejectWhenDone);
 
     folder_->setText(look_.folderText);
     folder_->setForegroundRole(look_.folderChosen ? QPalette::WindowText : QPalette::PlaceholderText);

@@ -4,6 +4,7 @@
 #include "DockhavenApp/Rules/DriveRulesController.h"
 #include "DockhavenApp/Rules/RuleEditor.h"
 #include "DockhavenApp/Rules/RulesUiParts.h"
+#include "DockhavenApp/Views/AccessibleChoice.h"
 #include "DockhavenApp/Views/ViewText.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "DockhavenApp/Words/RuleWords.h"
@@ -73,6 +74,7 @@ RulesPageLook look(const DriveRulesController& controller, const DisplayNames::D
 } // namespace RulesPageContent
 
 DriveRuleRow::DriveRuleRow(QWidget* parent) : QAbstractButton(parent) {
+    AccessibleChoice::mark(this);
     setCheckable(true);
     setAutoExclusive(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -112,6 +114,8 @@ DriveRuleRow::DriveRuleRow(QWidget* parent) : QAbstractButton(parent) {
 }
 
 void DriveRuleRow::show(const RuleRowLook& look) {
+    // A click on the shown row unchecks it; the selection did not move, so the mark comes back.
+    setChecked(look.selected);
     if (look == look_ && !name_->text().isEmpty()) {
         return;
     }
@@ -121,7 +125,6 @@ void DriveRuleRow::show(const RuleRowLook& look) {
     summary_->setText(look.summary);
     connected_->setVisible(look.connected);
     working_->setVisible(look.working);
-    setChecked(look.selected);
     QStringList description{look.summary};
     if (look.connected) {
         description.append(Localized::text("Connected now"));
@@ -184,8 +187,9 @@ RulesPage::RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoos
     switch_ = new QCheckBox(RulesUi::buttonText(Localized::text("Drive rules")));
     switch_->setFont(RulesUi::scaledFont(switch_->font(), 1.0, QFont::DemiBold));
     switch_->setAccessibleName(Localized::text("Drive rules"));
-    // The switch changes nothing itself: the book decides what it shows.
-    connect(switch_, &QCheckBox::clicked, this, [this](bool on) {
+    // The switch changes nothing itself: the book decides what it shows. It follows toggled, not
+    // clicked: a screen reader's toggle changes the box without a click.
+    connect(switch_, &QCheckBox::toggled, this, [this](bool on) {
         controller_.setPaused(!on);
         refresh();
     });

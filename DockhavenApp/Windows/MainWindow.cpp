@@ -1,13 +1,12 @@
 #include "DockhavenApp/Windows/MainWindow.h"
 
 #include "DockhavenApp/Model/AppModel.h"
+#include "DockhavenApp/Views/AccessibleChoice.h"
 #include "DockhavenApp/Windows/FilesPage.h"
 #include "DockhavenApp/Windows/HistoryPage.h"
 #include "DockhavenApp/Words/Localized.h"
 #include "Platform/Desktop/Symbols.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -17,61 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-// One page of the picker. Only one is checked at a time (or none, for a stored page that names
-// none), so to a screen reader it is a radio button, whose press switches the page; Qt would
-// offer a check box whose toggle leaves the page as it is.
-class PageSegment final : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-};
-
-class AccessibleSegment final : public QAccessibleWidget {
-public:
-    explicit AccessibleSegment(PageSegment* segment) : QAccessibleWidget(segment, QAccessible::RadioButton) {}
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.checkable = true;
-        state.checked = button()->isChecked();
-        return state;
-    }
-    QString text(QAccessible::Text type) const override {
-        if (type == QAccessible::Name) {
-            return button()->accessibleName();
-        }
-        return QAccessibleWidget::text(type);
-    }
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-    void doAction(const QString& name) override {
-        if (name == pressAction() || name == toggleAction()) {
-            if (button()->isEnabled()) {
-                button()->click();
-            }
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-
-private:
-    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
-};
-
-QAccessibleInterface* segmentFactory(const QString&, QObject* object) {
-    if (auto* segment = dynamic_cast<PageSegment*>(object)) {
-        return new AccessibleSegment(segment);
-    }
-    return nullptr;
-}
-
-PageSegment* pageSegment(QWidget* parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(&segmentFactory);
-        return true;
-    }();
-    (void)installed;
-    return new PageSegment(parent);
-}
 
 // The global hot key, as the desktop writes key combinations.
 const QString hotKeyText = QStringLiteral("Ctrl+Alt+Super+E");
@@ -158,7 +102,9 @@ MainWindow::MainWindow(AppModel& model, Services services, QWidget* parent)
     segments_->setExclusive(true);
     const QStringList tags = MainWindowContent::pageTags();
     for (int index = 0; index < tags.size(); ++index) {
-        QToolButton* segment = pageSegment(picker);
+        auto* segment = new QToolButton(picker);
+        // Only one is checked at a time (or none, for a stored page that names none).
+        AccessibleChoice::mark(segment);
         segment->setCheckable(true);
         segment->setAutoRaise(false);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

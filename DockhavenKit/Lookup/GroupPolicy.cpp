@@ -25,14 +25,19 @@ bool isRegularApp(const Holder& holder) {
 }
 
 // The last path component without its extension: "/Applications/Foo.app" gives "Foo". A
-// name that only starts with a dot has no extension.
+// name that only starts with a dot has no extension, and neither has a Flatpak's folder, which is
+// named by the app's ID ("…/flatpak/app/org.gnome.Maps").
 QString bundleName(const QString& path) {
     qsizetype end = path.size();
     while (end > 1 && path.at(end - 1) == QLatin1Char('/')) {
         --end;
     }
     const QString trimmed = path.left(end);
-    const QString last = trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    const QString last = trimmed.mid(slash + 1);
+    if (trimmed.left(slash).endsWith(QLatin1String("/flatpak/app"))) {
+        return last;
+    }
     const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? last.left(dot) : last;
 }

@@ -5,21 +5,22 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/widgets/DesktopSetting.h"
+#include "tests/support/widgets/ScreenReader.h"
 #include "tests/support/widgets/ShownWhole.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -34,6 +35,27 @@ KnownVolume sixtyFour(const DriveRule& rule = DriveRule::blank(DriveRule::Mode::
 }
 
 QJsonArray strings(const QStringList& list) { return QJsonArray::fromStringList(list); }
+
+// The editor of one known card, "A", shown over a rule book that holds it alone.
+class RuleEditorOfACard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RuleBook book;
+        book.volumes = {sixtyFour()};
+        ASSERT_EQ(book.save(rig.services.rulesFile), std::nullopt);
+        controller = rig.make();
+        editor = std::make_unique<RuleEditor>(*controller, QStringLiteral("A"), rig.choosers);
+        editor->show();
+    }
+    // A field of the card's rule as drive-rules.json holds it now.
+    QJsonValue saved(const char* key) const {
+        return rig.savedRule(QStringLiteral("A")).value(QLatin1String(key));
+    }
+
+    RulesUiRig rig;
+    std::unique_ptr<DriveRulesController> controller;
+    std::unique_ptr<RuleEditor> editor;
+};
 
 } // namespace
 
@@ -135,47 +157,39 @@ TEST(RuleEditor, lookInSpanish) {
 }
 
 // Each control writes drive-rules.json at once, one field at a time.
-TEST(RuleEditor, everyFieldIsWrittenToTheRuleBookAtOnce) {
-    RulesUiRig rig;
-    RuleBook book;
-    book.volumes = {sixtyFour()};
-    ASSERT_EQ(book.save(rig.services.rulesFile), std::nullopt);
-    auto controller = rig.make();
-    RuleEditor editor(*controller, QStringLiteral("A"), rig.choosers);
-    editor.show();
-    const auto saved = [&](const char* key) { return rig.savedRule(QStringLiteral("A")).value(QLatin1String(key)); };
+TEST_F(RuleEditorOfACard, everyFieldIsWrittenToTheRuleBookAtOnce) {
 
-    editor.modeButton(DriveRule::Mode::steps)->click();
+    editor->modeButton(DriveRule::Mode::steps)->click();
     EXPECT_EQ(saved("mode").toString(), QStringLiteral("steps"));
-    ASSERT_TRUE(editor.openInFinderSwitch()->isVisibleTo(&editor));
+    ASSERT_TRUE(editor->openInFinderSwitch()->isVisibleTo(editor.get()));
 
-    editor.openInFinderSwitch()->click();
+    editor->openInFinderSwitch()->click();
     EXPECT_TRUE(saved("openInFinder").toBool());
-    editor.copySwitch()->click();
+    editor->copySwitch()->click();
     EXPECT_TRUE(saved("copyFiles").toBool());
-    editor.copySwitch()->click();
+    editor->copySwitch()->click();
     EXPECT_FALSE(saved("copyFiles").toBool());
 
     // Choosing a folder turns the copy on; a cancel changes nothing.
     rig.choosers->folder = QStringLiteral("/srv/photos");
-    editor.chooseFolderButton()->click();
+    editor->chooseFolderButton()->click();
     EXPECT_EQ(saved("copyTo").toString(), QStringLiteral("/srv/photos"));
     EXPECT_TRUE(saved("copyFiles").toBool());
     EXPECT_EQ(rig.choosers->asked.last(), QStringLiteral("Choose|Choose the folder new files from Camera are copied to."));
     rig.choosers->folder.reset();
-    editor.chooseFolderButton()->click();
+    editor->chooseFolderButton()->click();
     EXPECT_EQ(saved("copyTo").toString(), QStringLiteral("/srv/photos"));
 
     // Endings: written when the parsed list changes, the field left as typed.
-    QTest::keyClicks(editor.endingsField(), QStringLiteral("*JPG, .raw"));
+    QTest::keyClicks(editor->endingsField(), QStringLiteral("*JPG, .raw"));
     EXPECT_EQ(saved("copyEndings").toArray(), strings({"jpg", "raw"}));
     const QByteArray before = [&] {
         QFile file(rig.services.rulesFile);
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
-    editor.endingsField()->setText(QStringLiteral("jpg raw "));
-    EXPECT_EQ(editor.endingsField()->text(), QStringLiteral("jpg raw "));
+    editor->endingsField()->setText(QStringLiteral("jpg raw "));
+    EXPECT_EQ(editor->endingsField()->text(), QStringLiteral("jpg raw "));
     {
         QFile file(rig.services.rulesFile);
         file.open(QIODevice::ReadOnly);
@@ -186,37 +200,76 @@ TEST(RuleEditor, everyFieldIsWrittenToTheRuleBookAtOnce) {
     for (int i = 0; i < 500; ++i) {
         many.append(QStringLiteral("e%1").arg(i));
     }
-    editor.endingsField()->setText(QStringLiteral(" ,, ;. * ") + many.join(QStringLiteral(" ..,")));
+    editor->endingsField()->setText(QStringLiteral(" ,, ;. * ") + many.join(QStringLiteral(" ..,")));
     EXPECT_EQ(saved("copyEndings").toArray().size(), 500);
-    editor.endingsField()->setText(QStringLiteral(" , ; . "));
+    editor->endingsField()->setText(QStringLiteral(" , ; . "));
     EXPECT_EQ(saved("copyEndings").toArray(), QJsonArray());
 
     rig.choosers->app = QStringLiteral("/usr/share/applications/org.gnome.Shotwell.desktop");
-    editor.chooseAppButton()->click();
+    editor->chooseAppButton()->click();
     EXPECT_EQ(saved("appPath").toString(), *rig.choosers->app);
     EXPECT_TRUE(saved("openApp").toBool());
-    editor.appSwitch()->click();
+    editor->appSwitch()->click();
     EXPECT_FALSE(saved("openApp").toBool());
 
-    editor.shortcutSwitch()->click();
+    editor->shortcutSwitch()->click();
     EXPECT_TRUE(saved("runShortcut").toBool());
     // Stored as typed, untrimmed, also a name the shortcuts runner refuses.
-    QTest::keyClicks(editor.shortcutField()->lineEdit(), QStringLiteral(" ../x"));
+    QTest::keyClicks(editor->shortcutField()->lineEdit(), QStringLiteral(" ../x"));
     EXPECT_EQ(saved("shortcutName").toString(), QStringLiteral(" ../x"));
 
-    editor.ejectSwitch()->click();
+    editor->ejectSwitch()->click();
     EXPECT_TRUE(saved("ejectWhenDone").toBool());
 
     // Nothing hides the steps and keeps them.
-    editor.modeButton(DriveRule::Mode::nothing)->click();
+    editor->modeButton(DriveRule::Mode::nothing)->click();
     EXPECT_EQ(saved("mode").toString(), QStringLiteral("nothing"));
-    EXPECT_FALSE(editor.stepsSection()->isVisibleTo(&editor));
-    editor.modeButton(DriveRule::Mode::ask)->click();
-    EXPECT_TRUE(editor.stepsSection()->isVisibleTo(&editor));
-    EXPECT_FALSE(editor.openInFinderSwitch()->isVisibleTo(&editor));
-    EXPECT_TRUE(editor.copySwitch()->isChecked());
+    EXPECT_FALSE(editor->stepsSection()->isVisibleTo(editor.get()));
+    editor->modeButton(DriveRule::Mode::ask)->click();
+    EXPECT_TRUE(editor->stepsSection()->isVisibleTo(editor.get()));
+    EXPECT_FALSE(editor->openInFinderSwitch()->isVisibleTo(editor.get()));
+    EXPECT_TRUE(editor->copySwitch()->isChecked());
     EXPECT_EQ(saved("copyTo").toString(), QStringLiteral("/srv/photos"));
     EXPECT_EQ(saved("shortcutName").toString(), QStringLiteral(" ../x"));
+}
+
+// A screen reader toggles a box and presses a mode through their accessible actions, which change
+// the buttons without a click: the rule must follow all the same, and the modes read as one
+// choice of several.
+TEST_F(RuleEditorOfACard, aScreenReadersToggleAndPressWriteTheRule) {
+
+    QAccessibleInterface* steps =
+        QAccessible::queryAccessibleInterface(editor->modeButton(DriveRule::Mode::steps));
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->role(), QAccessible::RadioButton);
+    EXPECT_FALSE(steps->state().checked);
+    screenReaderPress(editor->modeButton(DriveRule::Mode::steps));
+    EXPECT_EQ(saved("mode").toString(), QStringLiteral("steps"));
+    EXPECT_TRUE(steps->state().checked);
+    screenReaderPress(editor->modeButton(DriveRule::Mode::steps));
+    EXPECT_EQ(saved("mode").toString(), QStringLiteral("steps")) << "pressing the chosen mode keeps it";
+    EXPECT_TRUE(editor->modeButton(DriveRule::Mode::steps)->isChecked());
+
+    const struct {
+        const char* key;
+        QCheckBox* box;
+    } boxes[] = {{"openInFinder", editor->openInFinderSwitch()},
+                 {"copyFiles", editor->copySwitch()},
+                 {"openApp", editor->appSwitch()},
+                 {"runShortcut", editor->shortcutSwitch()},
+                 {"ejectWhenDone", editor->ejectSwitch()}};
+    for (const auto& step : boxes) {
+        SCOPED_TRACE(step.key);
+        screenReaderToggle(step.box);
+        EXPECT_TRUE(saved(step.key).toBool());
+        EXPECT_TRUE(step.box->isChecked());
+        screenReaderToggle(step.box);
+        EXPECT_FALSE(saved(step.key).toBool());
+        EXPECT_FALSE(step.box->isChecked());
+    }
+
+    screenReaderPress(editor->modeButton(DriveRule::Mode::nothing));
+    EXPECT_EQ(saved("mode").toString(), QStringLiteral("nothing"));
 }
 
 // A stored list that is not in its normal form is written normalised when the editor fills the

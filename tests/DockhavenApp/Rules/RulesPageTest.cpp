@@ -4,12 +4,13 @@
 #include "tests/DockhavenApp/Rules/RulesUiRig.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/ScreenReader.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,4 +156,43 @@ TEST(RulesPage, controlsReachTheControllerAndTheEditorFollowsTheSelection) {
     EXPECT_EQ(page.rows().size(), 199);
     ASSERT_NE(page.editor(), nullptr);
     EXPECT_EQ(page.editor()->volumeId(), QStringLiteral("V0"));
+}
+
+// A screen reader's toggle of the switch pauses the rules as a click does; a row is one choice of
+// several, whose press shows that drive, and pressing the shown row keeps it shown.
+TEST(RulesPage, aScreenReadersToggleAndPressReachTheController) {
+    RulesUiRig rig;
+    RuleBook book;
+    book.volumes = {knownCard(QStringLiteral("V0"), QStringLiteral("Drive 0")),
+                    knownCard(QStringLiteral("V1"), QStringLiteral("Drive 1"))};
+    ASSERT_EQ(book.save(rig.services.rulesFile), std::nullopt);
+    auto controller = rig.make();
+    RulesPage page(*controller, rig.choosers);
+    page.resize(900, 600);
+    page.show();
+
+    screenReaderToggle(page.rulesSwitch());
+    EXPECT_TRUE(controller->book().paused);
+    EXPECT_TRUE(RuleBook::load(rig.services.rulesFile).paused);
+    EXPECT_FALSE(page.rulesSwitch()->isChecked());
+    screenReaderToggle(page.rulesSwitch());
+    EXPECT_FALSE(controller->book().paused);
+    EXPECT_TRUE(page.rulesSwitch()->isChecked());
+
+    ASSERT_EQ(page.rows().size(), 2);
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(page.rows().at(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->role(), QAccessible::RadioButton);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Drive 1"));
+    screenReaderPress(page.rows().at(1));
+    EXPECT_EQ(controller->selected(), std::optional<QString>(QStringLiteral("V1")));
+    ASSERT_NE(page.editor(), nullptr);
+    EXPECT_EQ(page.editor()->volumeId(), QStringLiteral("V1"));
+    EXPECT_TRUE(second->state().checked);
+    screenReaderPress(page.rows().at(1));
+    EXPECT_TRUE(page.rows().at(1)->isChecked());
+    EXPECT_EQ(page.editor()->volumeId(), QStringLiteral("V1"));
+    screenReaderPress(page.rows().at(0));
+    EXPECT_EQ(page.editor()->volumeId(), QStringLiteral("V0"));
+    EXPECT_FALSE(page.rows().at(1)->isChecked());
 }

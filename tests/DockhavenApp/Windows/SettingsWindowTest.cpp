@@ -3,9 +3,8 @@
 #include "tests/DockhavenApp/Model/ModelHarness.h"
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/widgets/ScreenReader.h"
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -127,22 +126,15 @@ TEST(SettingsWindow, theScreenReadersToggleReachesTheModel) {
     ModelHarness::Harness harness;
     auto model = harness.model();
     SettingsWindow window(*model, harness.defaults.get(), placeholder());
-    const auto toggle = [](QCheckBox* box) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
-        ASSERT_TRUE(accessible && accessible->actionInterface());
-        ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
-            QAccessibleActionInterface::toggleAction()));
-        accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    };
-    toggle(window.diskImagesBox());
+    screenReaderToggle(window.diskImagesBox());
     EXPECT_TRUE(model->showDiskImages());
     EXPECT_EQ(harness.defaults->boolValue(QStringLiteral("showDiskImages")), std::optional<bool>(true));
-    toggle(window.networkSharesBox());
+    screenReaderToggle(window.networkSharesBox());
     EXPECT_TRUE(model->showNetworkShares());
     const bool hotkey = model->hotkeyEnabled();
-    toggle(window.hotkeyBox());
+    screenReaderToggle(window.hotkeyBox());
     EXPECT_EQ(model->hotkeyEnabled(), !hotkey);
-    toggle(window.launchAtLoginBox());
+    screenReaderToggle(window.launchAtLoginBox());
     EXPECT_TRUE(harness.loginItem->enabled);
     EXPECT_TRUE(window.launchAtLoginBox()->isChecked());
 }

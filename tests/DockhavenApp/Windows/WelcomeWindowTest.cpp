@@ -4,9 +4,8 @@
 #include "tests/DockhavenApp/Words/SpanishWords.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/app/RecordingWindowOpener.h"
+#include "tests/support/widgets/ScreenReader.h"
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -116,9 +115,7 @@ TEST(WelcomeWindow, theScreenReadersToggleReachesTheLoginItem) {
     ModelHarness::Harness harness;
     auto model = harness.model();
     WelcomeWindow window(*model, nullptr);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.launchAtLoginBox());
-    ASSERT_TRUE(accessible && accessible->actionInterface());
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    screenReaderToggle(window.launchAtLoginBox());
     EXPECT_TRUE(harness.loginItem->enabled);
     EXPECT_TRUE(model->launchAtLogin());
 }

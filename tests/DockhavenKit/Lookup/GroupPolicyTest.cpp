@@ -91,9 +91,17 @@ TEST(GroupPolicy, groupsByAppFolderElseByProcessAndNamesEachGroup) {
 TEST(GroupPolicy, bundleNamesDropOnlyARealExtension) {
     const Holder member = holder(5, "proc", HelperKind::commandLine);
     const std::pair<const char*, const char*> cases[] = {
-        {"/Applications/Foo.app", "Foo"}, {"/opt/tool.d/", "tool"},       {"/opt/.hidden", ".hidden"},
-        {"/opt/my.tool.app", "my.tool"},  {"/media/u/Stick", "Stick"},    {"/usr/lib/firefox", "proc"},
-        {"/bin/x.app", "proc"},           {"/Library/Apple/X.app", "proc"},
+        {"/Applications/Foo.app", "Foo"},
+        {"/opt/tool.d/", "tool"},
+        {"/opt/.hidden", ".hidden"},
+        {"/opt/my.tool.app", "my.tool"},
+        {"/media/u/Stick", "Stick"},
+        {"/usr/lib/firefox", "proc"},
+        {"/bin/x.app", "proc"},
+        {"/Library/Apple/X.app", "proc"},
+        // A Flatpak's folder is its app's ID, dots and all.
+        {"/var/lib/flatpak/app/org.gnome.Maps", "org.gnome.Maps"},
+        {"/home/u/.local/share/flatpak/app/org.mozilla.firefox/", "org.mozilla.firefox"},
     };
     for (const auto& [bundle, name] : cases) {
         EXPECT_EQ(GroupPolicy::groupName({member}, QString::fromUtf8(bundle)), QString::fromUtf8(name)) << bundle;

@@ -1,16 +1,16 @@
-#include "Platform/Desktop/DesktopEntry.h"
 #include "Platform/Desktop/LinuxRunningApps.h"
 
+#include "Platform/Desktop/DesktopEntry.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/processes/HoldingChild.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using Platform::DesktopEntry;
@@ -57,8 +57,11 @@ protected:
                                                    m_program});
         EXPECT_TRUE(process->waitForStarted());
         m_processes.append(process);
-        // Until the shell has replaced itself, /proc shows the shell.
-        for (int i = 0; i < 500 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(process->processId())) != m_program; ++i) {
+        // Until the shell has replaced itself, /proc shows the shell; on a busy machine that takes
+        // seconds.
+        const QDeadlineTimer deadline(20'000);
+        while (!deadline.hasExpired() &&
+               QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(process->processId())) != m_program) {
             QThread::msleep(5);
         }
         return static_cast<std::int32_t>(process->processId());
