@@ -1,3 +1,6 @@
+#include "DockhavenKit/History/History.h"
+#include "DockhavenKit/Rules/RuleBook.h"
+#include "DockhavenKit/Rules/VolumeWatcher.h"
 #include "Platform/Defaults/Defaults.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/desktop/StatusNotifierWatcherStub.h"
@@ -14,12 +17,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRect>
-#include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,6 +41,24 @@ QString run(const QProcessEnvironment& environment, const QString& program, cons
     process.start(program, arguments);
     process.waitForFinished(milliseconds);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The mount paths under the media folders, where the program lists drives.
+QStringList mediaMounts() {
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(the mount table could not be read)")};
+    }
+    QStringList paths;
+    for (const QString& line :
+         QString::fromUtf8(mounts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString path = line.section(QLatin1Char(' '), 1, 1);
+        path.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+        if (path.startsWith(QStringLiteral("/media/")) || path.startsWith(QStringLiteral("/run/media/"))) {
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 // [x, y, width, height], as the screen reader's script gives extents.
@@ -89,6 +110,24 @@ protected:
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
 
+        // The desktop's opener of links and folders: a stand-in that writes down what it is asked
+        // to open (one line each), so no browser or mail program starts.
+        const QString bin = folder.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("PATH"),
+                           bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+
+        if (beforeProgram) {
+            beforeProgram();
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
@@ -165,7 +204,12 @@ protected:
             reader.waitForFinished(5000);
         }
         const int code = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
-        return {code, QString::fromUtf8(reader.readAllStandardOutput()).trimmed()};
+        QString output = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+        if (code != 0) {
+            output += QStringLiteral(" (exit %1) ").arg(code) +
+                      QString::fromUtf8(reader.readAllStandardError()).trimmed();
+        }
+        return {code, output};
     }
 
     // Whether a showing window of the app holds an element whose name holds each of the texts
@@ -198,6 +242,41 @@ protected:
             return std::nullopt;
         }
         return document.object();
+    }
+
+    // What the desktop's opener was asked to open, in order.
+    QStringList openedLinks() {
+        QFile log(folder.filePath(QStringLiteral("bin/xdg-open.log")));
+        if (!log.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // An Eject All reaches every drive the program lists: every mount under the media folders.
+    // The test account cannot eject another account's drives (udisks2 asks for an administrator
+    // then), but its own drives of another run on this machine (another checkout's tests) it
+    // can. Waits up to a minute for the media folders to hold these drives alone, and skips the
+    // test when they do not.
+    void onlyTheseDrives(const std::vector<const LoopDrive*>& drives) {
+        QStringList own;
+        for (const LoopDrive* drive : drives) {
+            own += drive->mountPaths();
+        }
+        QStringList others;
+        const bool alone = VirtualDesktop::waitUntil(
+            [&] {
+                others = mediaMounts();
+                for (const QString& path : own) {
+                    others.removeAll(path);
+                }
+                return others.isEmpty();
+            },
+            std::chrono::seconds(60));
+        if (!alone) {
+            GTEST_SKIP() << "other drives are mounted, which an Eject All would reach: "
+                         << others.join(QStringLiteral(", ")).toStdString();
+        }
     }
 
     // Clicks the app's tray icon, as a user opens the panel.
@@ -261,6 +340,22 @@ protected:
                  QStringLiteral("4"), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
                  QStringLiteral("1")});
         }
+    }
+
+    // Chooses an entry of the panel's More menu the way a user does: a click opens it, the keys
+    // (`moves`, such as "Down" or "Up") go to the entry and Return chooses it; false when the
+    // panel or its More button was not found.
+    bool chooseFromPanelsMore(const QString& icon, const QStringList& moves) {
+        openPanel(icon);
+        if (!findOverAccessibility(QStringLiteral("Check the drives again"), 20).first ||
+            !clickOn(QStringLiteral("More"))) {
+            return false;
+        }
+        QThread::msleep(500);
+        run(environment, QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")} + moves +
+                QStringList{QStringLiteral("Return")});
+        return true;
     }
 
     // The test app with one window, started as its launcher entry would start it, holding the
@@ -376,6 +471,8 @@ protected:
     }
 
     uint started = 0;
+    // What the test writes to the desktop's folders once they are there, before the program starts.
+    std::function<void()> beforeProgram;
     // Whether the desktop's tray runs when the program starts.
     bool trayAtStart = true;
     // Whether the program is told which Qt platform to use, as the desktop's programs are.
@@ -638,6 +735,11 @@ TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToa
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Camera"));
     ASSERT_TRUE(drive);
+    // The key ejects every drive the program lists.
+    onlyTheseDrives({drive.get()});
+    if (IsSkipped()) {
+        return;
+    }
 
     if (!startInTheTray(true)) {
         return;
@@ -708,6 +810,353 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroug
     EXPECT_EQ(outcome.output, name + QStringLiteral(" ejected. It’s safe to unplug."));
     EXPECT_FALSE(mounted(drive->mountPath()));
     EXPECT_NE(started, 0u) << "no instance runs after the command";
+}
+
+// The Files page's buttons on a lookup: Choose… asks for the file in a file dialog and looks it
+// up, Check Again looks anew (the holder has gone meanwhile), and Clear leaves the invitation.
+TEST_F(DockhavenProgramSystemTest, TheFilesPageChoosesAFileChecksItAgainAndClearsTheLookup) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Letters"));
+    ASSERT_TRUE(drive);
+    const QString file = drive->mountPath() + QStringLiteral("/letter.txt");
+    const std::unique_ptr<HoldingChild> holder = HoldingChild::reading(file, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    // The panel's link opens the Files page, which invites a file.
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("What’s using a file or folder?")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("What’s using this file?|Choose a File or Folder…"), 20);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Choose a File or Folder…")), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] =
+            findOverAccessibility(QStringLiteral("Choose a file or folder to see what’s using it."), 20);
+        ASSERT_TRUE(asked) << "no file dialog: " << seen.toStdString();
+    }
+    // The dialog's name field has the focus: the path typed there and Return choose the file.
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
+    run(environment, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    // The child is a fork of this test program, which is named after the folder it runs from.
+    const QString holderName = QFileInfo(QCoreApplication::applicationDirPath()).fileName();
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("letter.txt|Stop ") + holderName + QStringLiteral("…|Check Again|Clear"), 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+
+    holder->stop();
+    EXPECT_EQ(press(QStringLiteral("Check Again")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("Nothing of yours is using it"), 30);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Clear")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("What’s using this file?"), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_FALSE(findOverAccessibility(QStringLiteral("letter.txt"), 1).first) << "the lookup stayed";
+    EXPECT_TRUE(mounted(drive->mountPath()));
+}
+
+// The History page's Clear History… asks first: cancelled, the history file keeps its events;
+// confirmed, it is emptied and the page says there are none.
+TEST_F(DockhavenProgramSystemTest, TheHistoryPageClearsTheHistoryFileOnlyWhenConfirmed) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Diary"));
+    ASSERT_TRUE(drive);
+    if (!startInTheTray(true)) {
+        return;
+    }
+    const QString historyFile = environment.value(QStringLiteral("XDG_DATA_HOME")) +
+                                QStringLiteral("/com.qorvel72.dockhaven/history.json");
+    const auto events = [&] { return History::load(historyFile).events.size(); };
+    // An eject makes the history's first event.
+    const Outcome ejected = runAgain({QStringLiteral("eject"), drive->labels().value(0)});
+    ASSERT_TRUE(ejected.finished);
+    ASSERT_EQ(ejected.exitCode, 0) << ejected.errors.toStdString();
+    ASSERT_TRUE(VirtualDesktop::waitUntil([&] { return events() > 0; })) << "the eject left no history";
+
+    const Outcome open = runAgain({QStringLiteral("dockhaven://open")});
+    ASSERT_TRUE(open.finished);
+    {
+        const auto [code, seen] =
+            screenReader({QStringLiteral("pick"), QStringLiteral("History"), QStringLiteral("30")}, 30);
+        ASSERT_TRUE(seen.contains(QStringLiteral("pressed"))) << seen.toStdString();
+    }
+    const QString question = QStringLiteral("Clear the eject history?");
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Every attempt|Clear History…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Clear History…")), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    QThread::msleep(1500);
+    EXPECT_GT(events(), 0) << "a cancelled clear emptied the history";
+    EXPECT_TRUE(findOverAccessibility(QStringLiteral("Every attempt"), 5).first);
+
+    EXPECT_EQ(press(QStringLiteral("Clear History…")), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Clear History"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return QFile::exists(historyFile) && events() == 0; }))
+        << "the history file still holds " << events() << " events";
+    const auto [empty, seen] = findOverAccessibility(QStringLiteral("No ejects yet"), 20);
+    EXPECT_TRUE(empty) << seen.toStdString();
+}
+
+// The panel's More menu: About shows the program's name and version; Check for Updates… answers
+// (this build has no update feed, and says where its updates come from). The panel's Help opens
+// the Help window, whose mail and web buttons hand their links to the desktop's opener.
+TEST_F(DockhavenProgramSystemTest, AboutCheckForUpdatesAndHelpEachAnswerAndHelpsButtonsOpenTheirLinks) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const QString down = QStringLiteral("Down");
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {down, down})) << lastSeen.toStdString();
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("Names what keeps a drive from ejecting|Version " DOCKHAVEN_PROJECT_VERSION), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    // Its Close closes it.
+    EXPECT_EQ(press(QStringLiteral("Close"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        return !findOverAccessibility(QStringLiteral("Version "), 0).first;
+    })) << "About stayed open";
+
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {down})) << lastSeen.toStdString();
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("gets its updates from where it was installed"), 20);
+        EXPECT_TRUE(found) << "no answer to the update check: " << seen.toStdString();
+    }
+    // The answer waits for its OK, and holds the program's other windows until then.
+    EXPECT_EQ(press(QStringLiteral("OK"), QStringLiteral("alert")), QStringLiteral("pressed"));
+
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("Help")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("Email Support|Dockhaven on the Web"), 20);
+        ASSERT_TRUE(found) << "no Help window: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Email Support")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return openedLinks().size() == 1; })) << "nothing was opened";
+    EXPECT_TRUE(openedLinks().value(0).startsWith(QStringLiteral("mailto:")))
+        << openedLinks().join(u' ').toStdString();
+    EXPECT_EQ(press(QStringLiteral("Dockhaven on the Web")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return openedLinks().size() == 2; })) << "nothing was opened";
+    EXPECT_TRUE(openedLinks().value(1).startsWith(QStringLiteral("https://")))
+        << openedLinks().join(u' ').toStdString();
+}
+
+// The panel's Eject All ejects every drive that is free and leaves the held one, and the Drives
+// page lists the result of each; the command line's Eject All then fails. An Eject All reaches
+// every drive the program lists, which is safe here: CTest runs this program alone
+// (RUN_SERIAL), so no other test of the suite has a drive mounted; another account's drives
+// the test account cannot unmount; and its own drives of another run on the machine are waited
+// for (onlyTheseDrives).
+TEST_F(DockhavenProgramSystemTest, ThePanelsEjectAllEjectsTheFreeDrivesAndTheDrivesPageListsEachResult) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> first = freshDrive(QStringLiteral("FreeOne"));
+    ASSERT_TRUE(first);
+    const std::unique_ptr<LoopDrive> second = freshDrive(QStringLiteral("FreeTwo"));
+    ASSERT_TRUE(second);
+    const std::unique_ptr<LoopDrive> held = freshDrive(QStringLiteral("Kept"));
+    ASSERT_TRUE(held);
+    const std::unique_ptr<HoldingChild> holder =
+        HoldingChild::reading(held->mountPath() + QStringLiteral("/kept.txt"), &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    onlyTheseDrives({first.get(), second.get(), held.get()});
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(held->labels().value(0), 30).first);
+    EXPECT_EQ(press(QStringLiteral("Eject All")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil(
+        [&] { return !mounted(first->mountPath()) && !mounted(second->mountPath()); },
+        std::chrono::seconds(60)))
+        << "a free drive is still mounted";
+    EXPECT_TRUE(mounted(held->mountPath())) << "the held drive was ejected";
+    // The panel keeps the held drive's card and shows the newest result; the Drives page lists
+    // the result for each drive (the panel's Eject All shows no toast).
+    const QString kept = held->labels().value(0);
+    const auto sentence = [](const LoopDrive& drive) {
+        return drive.labels().value(0) + QStringLiteral(" ejected. It’s safe to unplug.");
+    };
+    {
+        const auto [found, seen] =
+            findOverAccessibility(kept + QStringLiteral(", In use|ejected. It’s safe to unplug."), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    const Outcome open = runAgain({QStringLiteral("dockhaven://open")});
+    ASSERT_TRUE(open.finished);
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("Last Eject All|") + sentence(*first) + QLatin1Char('|') + sentence(*second) +
+                QLatin1Char('|') + kept + QStringLiteral(" is in use by "),
+            20);
+        EXPECT_TRUE(found) << "no result per drive: " << seen.toStdString();
+    }
+
+    // The command line's Eject All fails while a drive is left.
+    const Outcome again = runAgain({QStringLiteral("eject-all")});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.output.startsWith(QStringLiteral("Ejected: 0 of 1."))) << again.output.toStdString();
+    EXPECT_TRUE(mounted(held->mountPath()));
+}
+
+// The Rules page as a screen reader's user meets it: the on/off switch and a rule editor's boxes
+// are toggled (not clicked) and each changes the stored rules; Choose… sets the copy's folder;
+// Run Now runs the drive's steps (a copy, then the file manager); Forget Copied Files forgets the
+// copy; Forget Drive… asks, and only a confirmed one forgets the drive.
+TEST_F(DockhavenProgramSystemTest, TheRulesPagesSwitchBoxesAndButtonsChangeTheStoredRules) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Ruled"));
+    ASSERT_TRUE(drive);
+    const QString label = drive->labels().value(0);
+    {
+        QFile photo(drive->mountPath() + QStringLiteral("/photo.jpg"));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg\n");
+    }
+    // Disk images get no rules, so the test drive is one the program has seen as a stick.
+    std::optional<MountedVolume> volume;
+    for (const MountedVolume& mounted : VolumeWatcher().current()) {
+        if (mounted.mountPath == drive->mountPath()) {
+            volume = mounted;
+        }
+    }
+    ASSERT_TRUE(volume) << "the drive is not listed";
+    volume->kind = VolumeKind::externalDrive;
+    QString rulesFile;
+    beforeProgram = [&] {
+        rulesFile = environment.value(QStringLiteral("XDG_DATA_HOME")) +
+                    QStringLiteral("/com.qorvel72.dockhaven/drive-rules.json");
+        RuleBook book;
+        book.volumes = {KnownVolume::seen(*volume, DriveRule{}, QDateTime::currentDateTimeUtc())};
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(rulesFile).path()));
+        ASSERT_EQ(book.save(rulesFile), std::nullopt);
+    };
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    const auto known = [&]() -> std::optional<KnownVolume> {
+        return RuleBook::load(rulesFile).volume(volume->id);
+    };
+    const auto rule = [&] { return known().value_or(KnownVolume{}).rule; };
+
+    // The panel's link opens the Rules page (the panel and the page both say "Drive rules").
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("Drive rules")), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Drives Dockhaven has seen|") + label, 20).first);
+
+    const QString mainWindow = QStringLiteral("frame");
+    EXPECT_EQ(toggle(QStringLiteral("Drive rules"), mainWindow), QStringLiteral("toggled"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return RuleBook::load(rulesFile).paused; }))
+        << "the rules are not paused";
+    EXPECT_TRUE(
+        findOverAccessibility(QStringLiteral("Paused: nothing happens when a drive is connected."), 10)
+            .first);
+    EXPECT_EQ(toggle(QStringLiteral("Drive rules"), mainWindow), QStringLiteral("toggled"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !RuleBook::load(rulesFile).paused; }))
+        << "the rules stay paused";
+
+    // The drive's editor, with its steps.
+    EXPECT_EQ(press(label, mainWindow), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Run Now|Forget Drive…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Do these steps"), mainWindow), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().mode == DriveRule::Mode::steps; }))
+        << "the mode is " << toString(rule().mode).toStdString();
+
+    // Each step's box, on and off again; the copy and the file manager stay on for Run Now (an
+    // eject when done would eject the drive there).
+    struct Box {
+        const char* name;
+        bool DriveRule::*field;
+        bool stays;
+    };
+    for (const Box box : {Box{"Copy new files to a folder", &DriveRule::copyFiles, true},
+                          Box{"Open an app", &DriveRule::openApp, false},
+                          Box{"Run a Shortcut", &DriveRule::runShortcut, false},
+                          Box{"Eject when done", &DriveRule::ejectWhenDone, false},
+                          Box{"Open in File Manager", &DriveRule::openInFinder, true}}) {
+        SCOPED_TRACE(box.name);
+        for (const bool on : box.stays ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
+            EXPECT_EQ(toggle(QString::fromUtf8(box.name), mainWindow), QStringLiteral("toggled"));
+            EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().*box.field == on; }))
+                << "the stored box is not " << on;
+        }
+    }
+    // The copy's Choose… (the first of the editor's two) asks for the folder in a file dialog.
+    const QString copies = folder.filePath(QStringLiteral("copies"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    EXPECT_EQ(press(QStringLiteral("Choose…"), mainWindow), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] =
+            findOverAccessibility(QStringLiteral("Choose the folder new files from "), 20);
+        ASSERT_TRUE(asked) << "no folder dialog: " << seen.toStdString();
+    }
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), copies});
+    run(environment, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().copyTo == copies; }))
+        << "the folder is " << rule().copyTo.value_or(QStringLiteral("none")).toStdString();
+
+    // Run Now: the drive's file is copied to the folder, and the drive opens in the file manager.
+    EXPECT_EQ(press(QStringLiteral("Run Now"), mainWindow), QStringLiteral("pressed"));
+    const auto copied = [&] {
+        return QDirIterator(copies, {QStringLiteral("photo.jpg")}, QDir::Files, QDirIterator::Subdirectories)
+            .hasNext();
+    };
+    EXPECT_TRUE(VirtualDesktop::waitUntil(copied, std::chrono::seconds(30))) << "nothing was copied";
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !openedLinks().isEmpty(); })) << "nothing was opened";
+    EXPECT_EQ(openedLinks(),
+              QStringList{QUrl::fromLocalFile(drive->mountPath()).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(mounted(drive->mountPath()));
+    // Forget Copied Files: the next copy takes every file again.
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        return known().value_or(KnownVolume{}).lastCopy.has_value();
+    })) << "the copy left no summary";
+    EXPECT_EQ(press(QStringLiteral("Forget Copied Files"), mainWindow), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return known() && !known()->lastCopy; }))
+        << "the copies are remembered";
+
+    const QString question = QStringLiteral("Forget ") + label + QStringLiteral("?");
+    EXPECT_EQ(press(QStringLiteral("Forget Drive…"), mainWindow), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    QThread::msleep(1500);
+    EXPECT_TRUE(known()) << "a cancelled forget forgot the drive";
+    EXPECT_EQ(press(QStringLiteral("Forget Drive…"), mainWindow), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Forget Drive"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !known(); })) << "the drive is still remembered";
+    const auto [forgotten, seen] = findOverAccessibility(QStringLiteral("No drives yet"), 20);
+    EXPECT_TRUE(forgotten) << seen.toStdString();
 }
 
 // The file manager of the desktop, as far as Dockhaven reaches it: the items it is asked to show.
@@ -900,8 +1349,7 @@ TEST_F(DockhavenProgramSystemTest, TheCommandLineFailsWhenTheAskedThingDidNotHap
         << refused.output.toStdString();
     EXPECT_TRUE(mounted(held->mountPath()));
 
-    // (Eject All is left to the tests of the bus's answers: here it would reach every drive of
-    // the machine, other tests' too.)
+    // (Eject All's status is checked beside the panel's Eject All, whose drives are its own.)
     const Outcome ejected = runAgain({QStringLiteral("eject"), free->labels().value(0)});
     ASSERT_TRUE(ejected.finished);
     EXPECT_EQ(ejected.exitCode, 0) << ejected.errors.toStdString();
@@ -1011,13 +1459,7 @@ TEST_F(DockhavenProgramSystemTest, ThePanelsMoreMenuQuits) {
     if (!icon) {
         return;
     }
-    openPanel(*icon);
-    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Check the drives again"), 20).first);
-    ASSERT_TRUE(clickOn(QStringLiteral("More"))) << lastSeen.toStdString();
-    QThread::msleep(500);
-    run(environment, QStringLiteral("xdotool"),
-        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("Up"),
-         QStringLiteral("Return")});
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {QStringLiteral("Up")})) << lastSeen.toStdString();
     ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);

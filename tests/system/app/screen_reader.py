@@ -3,14 +3,14 @@
 #
 #   screen_reader.py APP find TEXTS SECONDS
 #       Waits until a showing window holds, for each of TEXTS (separated by "|"), an element whose
-#       name holds it; prints "found " and the window's name.
+#       name holds it (the window's own name counts); prints "found " and the window's name.
 #   screen_reader.py APP press NAME SCOPE SECONDS
 #   screen_reader.py APP toggle NAME SCOPE SECONDS
-#       Waits for the element named NAME and presses it (its first action), or toggles it (its
-#       "toggle" action, as a screen reader changes a check box; the first action where it offers
-#       none); prints "pressed" or "toggled". A SCOPE of "dialog" (a role) looks only in showing
-#       windows of that role; "in:TEXT" only inside the showing element whose name begins with
-#       TEXT (a drive's card); "" everywhere.
+#       Waits for the showing element named NAME that offers an action and presses it (its first
+#       action), or toggles it (its "toggle" action, as a screen reader changes a check box; the
+#       first action where it offers none); prints "pressed" or "toggled". A SCOPE of "dialog" (a
+#       role) looks only in showing windows of that role; "in:TEXT" only inside the showing
+#       element whose name begins with TEXT (a drive's card); "" everywhere.
 #   screen_reader.py APP pick NAME SECONDS
 #       Waits for a showing window holding an element named NAME; prints "window ROLE NAME" for
 #       each showing window and "element ROLE" for each element of that name, then presses the
@@ -27,6 +27,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 MAX_DEPTH = 40
 
@@ -105,7 +106,7 @@ def spoken(text):
 def find(app_name, texts, seconds):
     def attempt(seen):
         for window in windows(app_name):
-            names = [spoken(node.name) for node in descendants(window)]
+            names = [spoken(window.name)] + [spoken(node.name) for node in descendants(window)]
             seen.append("%s %r names: %s" % (window.getRoleName(), window.name,
                                              ", ".join(repr(name) for name in names if name)))
             if all(any(spoken(text) in name for name in names) for text in texts):
@@ -115,8 +116,16 @@ def find(app_name, texts, seconds):
     print("found " + poll(seconds, attempt), flush=True)
 
 
+def pressable(node):
+    try:
+        return node.queryAction().nActions > 0
+    except NotImplementedError:
+        return False
+
+
 def element(app_name, name, scope, seen):
-    """The element named `name` in the scope (see the top), or None."""
+    """The showing element named `name` that can be pressed, in the scope (see the top), or
+    None. (A label may carry the same name as its button, and another page the same button.)"""
     role = scope if scope and not scope.startswith("in:") else None
     within = scope[3:] if scope and scope.startswith("in:") else None
     for window in windows(app_name, role):
@@ -125,24 +134,37 @@ def element(app_name, name, scope, seen):
             roots = [node for node in descendants(window)
                      if (node.name or "").startswith(within) and showing(node)][:1]
         for root in roots:
-            if root.name == name:
-                return root
-            for node in descendants(root):
-                if node.name == name:
+            for node in [root] + list(descendants(root)):
+                if node.name == name and showing(node) and pressable(node):
                     return node
         seen.append("%s %r" % (window.getRoleName(), window.name))
     return None
 
 
 def act(app_name, name, scope, seconds, wanted_action):
-    target = poll(seconds, lambda seen: element(app_name, name, scope, seen))
-    action = target.queryAction()
-    chosen = 0
-    for index in range(action.nActions):
-        if action.getName(index).lower() == wanted_action:
-            chosen = index
-            break
-    action.doAction(chosen)
+    def attempt(seen):
+        target = element(app_name, name, scope, seen)
+        if target is None:
+            return None
+        action = target.queryAction()
+        chosen = 0
+        for index in range(action.nActions):
+            if action.getName(index).lower() == wanted_action:
+                chosen = index
+                break
+        try:
+            action.doAction(chosen)
+        except GLib.GError as error:
+            # The element was replaced (its view redrawn) between finding and pressing it: the
+            # press never reached it, so the new one is looked for.
+            if "No such object path" in str(error):
+                seen.append("replaced before the press: %r" % name)
+                return None
+            print("the press failed: " + str(error), flush=True)
+            sys.exit(1)
+        return True
+
+    poll(seconds, attempt)
 
 
 def pick(app_name, name, seconds):
