@@ -1081,6 +1081,17 @@ TEST_F(DockhavenProgramSystemTest, TheRulesPagesSwitchBoxesAndButtonsChangeTheSt
     EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !RuleBook::load(rulesFile).paused; }))
         << "the rules stay paused";
 
+    // New drives: a press opens the list (a screen reader names the box by its label and its
+    // choice, "Ask each time"), and the keys choose "Do nothing".
+    EXPECT_EQ(press(QStringLiteral("Ask each time"), mainWindow), QStringLiteral("pressed"));
+    QThread::msleep(800);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("Down"),
+         QStringLiteral("Return")});
+    EXPECT_TRUE(
+        VirtualDesktop::waitUntil([&] { return RuleBook::load(rulesFile).newDrives == DriveRule::Mode::nothing; }))
+        << "new drives are still " << toString(RuleBook::load(rulesFile).newDrives).toStdString();
+
     // The drive's editor, with its steps.
     EXPECT_EQ(press(label, mainWindow), QStringLiteral("pressed"));
     ASSERT_TRUE(findOverAccessibility(QStringLiteral("Run Now|Forget Drive…"), 20).first);
