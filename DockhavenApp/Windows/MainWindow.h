@@ -47,8 +47,10 @@ QStringList pageTags();
 
 // The page a stored value shows: exact text, anything else the Drives page.
 MainPage pageFor(const QString& stored);
-// The Eject All tooltip names the hot key only while it is on and held (`hotkeyHeld`).
-MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, bool hotkeyHeld = true);
+// The Eject All tooltip names the hot key (`hotkey`, as the desktop names it) only while it is on
+// and held; an empty `hotkey` names none.
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll,
+                           const QString& hotkey = QStringLiteral("Ctrl+Alt+Super+E"));
 
 
 } // namespace MainWindowContent
