@@ -37,8 +37,10 @@ QString pathOf(const QVariant& value) {
 
 } // namespace
 
-PortalHotkey::PortalHotkey(QDBusConnection bus, QString description, std::function<void()> action)
-    : m_bus(std::move(bus)), m_description(std::move(description)), m_action(std::move(action)) {
+PortalHotkey::PortalHotkey(QDBusConnection bus, QString appId, QString description,
+                           std::function<void()> action)
+    : m_bus(std::move(bus)), m_appId(std::move(appId)), m_description(std::move(description)),
+      m_action(std::move(action)) {
     registerPortalShortcutTypes();
 }
 
@@ -52,6 +54,17 @@ HotkeyRegistering::Registration PortalHotkey::registerKey() {
         return Registration::notPossible;
     }
     const std::uint64_t attempt = m_attempt;
+    // An app outside a sandbox names itself before its first portal call, once per connection;
+    // a portal without the registry, or a connection that called a portal already, refuses,
+    // and the shortcut is then kept under no app.
+    if (!m_appIdGiven && !m_appId.isEmpty()) {
+        m_appIdGiven = true;
+        QDBusMessage registry = QDBusMessage::createMethodCall(
+            portalService, portalPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+            QStringLiteral("Register"));
+        registry << m_appId << QVariantMap();
+        m_bus.send(registry);
+    }
     // Only a portal whose desktop implements global shortcuts has the interface's version.
     QDBusMessage version = QDBusMessage::createMethodCall(
         portalService, portalPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));

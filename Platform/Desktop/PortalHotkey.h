@@ -27,8 +27,9 @@ class PortalHotkey final : public QObject, public HotkeyRegistering {
 public:
     static constexpr const char* shortcutId = "eject-all";
 
-    // `description` is what the desktop shows for the shortcut ("Eject All").
-    PortalHotkey(QDBusConnection bus, QString description, std::function<void()> action);
+    // `appId` names the app's desktop entry (its basename), under which the desktop keeps the
+    // shortcut; `description` is what the desktop shows for it ("Eject All").
+    PortalHotkey(QDBusConnection bus, QString appId, QString description, std::function<void()> action);
     ~PortalHotkey() override;
 
     // Starts asking the portal, closing an earlier session first; gives `pending`.
@@ -64,6 +65,8 @@ private:
     QString nextToken();
 
     QDBusConnection m_bus;
+    QString m_appId;
+    bool m_appIdGiven = false;
     QString m_description;
     std::function<void()> m_action;
     // Counts the registrations begun; an answer to an older one is stale.

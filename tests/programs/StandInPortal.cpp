@@ -6,12 +6,13 @@
 //   --bind-nothing              BindShortcuts succeeds but binds no shortcut
 //   --trigger TEXT              the trigger_description it reports ("" for none)
 //   --answer-after MS           emits each Response MS milliseconds after the call
-// The test drives it through org.dockhaven.test.StandInPortal on the portal's object:
+// It also takes an unsandboxed app's name (org.freedesktop.host.portal.Registry.Register), once
+// per caller. The test drives it through org.dockhaven.test.StandInPortal on the portal's object:
 //   Activate(o session, s id)         emits Activated (to the session's owner; to all for a session it does
 //   not know) ChangeTrigger(o session, s text)  emits ShortcutsChanged with the shortcut under a new trigger
 //   EndSession(o session)             the portal closes the session itself (emits Session.Closed)
-//   Calls() -> as                     the calls so far: "CreateSession SESSION", "BindShortcuts SESSION ID
-//                                     DESCRIPTION TRIGGER", "Close SESSION"
+//   Calls() -> as                     the calls so far: "Register APPID", "CreateSession SESSION",
+//                                     "BindShortcuts SESSION ID DESCRIPTION TRIGGER", "Close SESSION"
 // It quits after two minutes, so a failed test leaves nothing behind.
 #include "Platform/Desktop/PortalShortcut.h"
 
@@ -24,6 +25,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 #include <cstdio>
 
@@ -71,6 +73,17 @@ public:
             if (member == QLatin1String("BindShortcuts")) {
                 return bindShortcuts(message, connection);
             }
+        }
+        if (message.path() == portalPath &&
+            interface == QLatin1String("org.freedesktop.host.portal.Registry") &&
+            member == QLatin1String("Register")) {
+            if (m_registered.contains(message.service())) {
+                return replyError(message, connection, QStringLiteral("Already registered"));
+            }
+            m_registered.insert(message.service());
+            m_calls.append(QStringLiteral("Register ") + message.arguments().value(0).toString());
+            connection.send(message.createReply());
+            return true;
         }
         if (m_sessions.contains(message.path()) && interface == sessionInterface &&
             member == QLatin1String("Close")) {
@@ -197,6 +210,7 @@ private:
     Options m_options;
     QHash<QString, QString> m_sessions; // path → its owner's unique name
     QStringList m_calls;
+    QSet<QString> m_registered; // callers that named their app
 };
 
 } // namespace

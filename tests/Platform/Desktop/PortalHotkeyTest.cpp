@@ -23,6 +23,7 @@ protected:
         bus = PrivateSessionBus::start(&error);
         ASSERT_TRUE(bus) << error.toStdString();
         hotkey = std::make_unique<PortalHotkey>(bus->connect(QStringLiteral("app")),
+                                                QStringLiteral("org.dockhaven.Test"),
                                                 QStringLiteral("Eject All"), [this] { ++presses; });
         hotkey->setOnOutcome([this](Registration outcome) { outcomes.push_back(outcome); });
     }
@@ -78,7 +79,8 @@ TEST_F(PortalHotkeyTest, aBoundShortcutRunsOncePerActivationOfItsOwnAndClosesWhe
     EXPECT_EQ(hotkey->keyName(), QStringLiteral("Meta+Ctrl+Alt+E"));
     const QString session = portal->lastSession();
     ASSERT_FALSE(session.isEmpty());
-    EXPECT_EQ(portal->calls(), QStringList({QStringLiteral("CreateSession ") + session,
+    EXPECT_EQ(portal->calls(), QStringList({QStringLiteral("Register org.dockhaven.Test"),
+                                            QStringLiteral("CreateSession ") + session,
                                             QStringLiteral("BindShortcuts ") + session +
                                                 QStringLiteral(" eject-all Eject All CTRL+ALT+LOGO+e")}));
 

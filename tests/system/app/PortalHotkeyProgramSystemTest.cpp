@@ -66,7 +66,8 @@ TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivation
         std::chrono::seconds(30)))
         << "the app never asked the portal: " << portal->calls().join(QStringLiteral("; ")).toStdString();
     const QString session = portal->lastSession();
-    EXPECT_EQ(portal->calls(), QStringList({QStringLiteral("CreateSession ") + session,
+    EXPECT_EQ(portal->calls(), QStringList({QStringLiteral("Register com.qorvel72.dockhaven"),
+                                            QStringLiteral("CreateSession ") + session,
                                             QStringLiteral("BindShortcuts ") + session +
                                                 QStringLiteral(" eject-all Eject All CTRL+ALT+LOGO+e")}));
 
