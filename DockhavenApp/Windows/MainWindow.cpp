@@ -236,9 +236,9 @@ QWidget* MainWindow::pageWidget(MainPage page) const {
 }
 
 void MainWindow::update() {
+    const QString hotkey = model_.hotkeyEnabled() && model_.hotkeyWorks() ? model_.hotkeyKey() : QString();
     const MainToolbarContent content =
-        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll(),
-                                   model_.hotkeyEnabled() && model_.hotkeyWorks() ? model_.hotkeyKey() : QString());
+        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll(), hotkey);
     const QList<QAbstractButton*> buttons = segments_->buttons();
     segments_->setExclusive(false);
     for (int index = 0; index < buttons.size(); ++index) {

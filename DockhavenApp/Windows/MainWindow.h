@@ -2,6 +2,7 @@
 
 #include "DockhavenApp/Views/PageServices.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/Desktop/HotkeyRegistering.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -50,7 +51,7 @@ MainPage pageFor(const QString& stored);
 // The Eject All tooltip names the hot key (`hotkey`, as the desktop names it) only while it is on
 // and held; an empty `hotkey` names none.
 MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll,
-                           const QString& hotkey = QStringLiteral("Ctrl+Alt+Super+E"));
+                           const QString& hotkey = QString::fromLatin1(Platform::hotkeyName));
 
 
 } // namespace MainWindowContent

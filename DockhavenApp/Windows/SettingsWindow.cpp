@@ -296,8 +296,8 @@ void SettingsWindow::syncFromModel() {
     networkShares_->setChecked(model_->showNetworkShares());
     hotkey_->setChecked(model_->hotkeyEnabled());
     // While the key works, it is named as the desktop names it; otherwise as the app asks for it.
-    const QString title =
-        SettingsContent::hotkeyLabel(model_->hotkeyWorks() ? model_->hotkeyKey() : SettingsContent::hotkeyText);
+    const QString key = model_->hotkeyWorks() ? model_->hotkeyKey() : SettingsContent::hotkeyText;
+    const QString title = SettingsContent::hotkeyLabel(key);
     hotkey_->setText(checkText(title));
     hotkey_->setAccessibleName(title);
     hotkeyNote_->setVisible(model_->hotkeyEnabled() && !model_->hotkeyWorks());
