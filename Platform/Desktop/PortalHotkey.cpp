@@ -149,12 +149,12 @@ void PortalHotkey::request(const QString& method, const QVariantList& arguments,
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, path, attempt, answer](QDBusPendingCallWatcher* pending) {
+            [this, method, path, attempt, answer](QDBusPendingCallWatcher* pending) {
                 pending->deleteLater();
                 const QDBusMessage reply = pending->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
                     qCInfo(portalLog)
-                        << "The desktop portal refused" << reply.member() << reply.errorMessage();
+                        << "The desktop portal refused" << method << reply.errorMessage();
                     forgetRequest(path);
                     if (attempt == m_attempt) {
                         fail(Registration::notPossible);

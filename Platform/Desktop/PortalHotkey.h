@@ -21,7 +21,7 @@ namespace Platform {
 // of our session's shortcut runs the action once. Unregistering closes the session; so does the
 // destructor.
 //
-// A portal without the interface (GNOME before 47, no portal at all) makes it not possible.
+// A portal without the interface (older GNOME releases, no portal at all) makes it not possible.
 class PortalHotkey final : public QObject, public HotkeyRegistering {
     Q_OBJECT
 public:
