@@ -164,7 +164,7 @@ TEST_F(PortalHotkeyTest, registeringAgainLeavesOneSession) {
 // Switched off after the portal was asked for a session but before it answered: the session it
 // then creates is nobody's and is closed, and its answer changes nothing.
 TEST_F(PortalHotkeyTest, aSessionCreatedAfterSwitchingOffIsClosed) {
-    const auto portal = startPortal({QStringLiteral("--answer-after"), QStringLiteral("300")});
+    const auto portal = startPortal({QStringLiteral("--answer-after"), QStringLiteral("1500")});
     ASSERT_TRUE(portal);
     EXPECT_EQ(hotkey->registerKey(), Registration::pending);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !portal->lastSession().isEmpty(); }, 10000));
