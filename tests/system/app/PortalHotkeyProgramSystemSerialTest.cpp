@@ -24,7 +24,8 @@ bool mounted(const QString& mountPath) {
 
 // The real dockhaven where the session says it is Wayland (it still draws on the virtual X
 // display, as on XWayland), with the stand-in portal on the desktop's session bus: the hot key is
-// asked of the portal, not grabbed, and the portal's activation of it ejects the drives.
+// asked of the portal, not grabbed, and the portal's activation of it ejects the drives. That is
+// every drive the test account has, so the program runs alone (a serial test).
 TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivationEjects) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     const VirtualDesktop::Options options{.tray = true};
