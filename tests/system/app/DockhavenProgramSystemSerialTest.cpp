@@ -1,3 +1,6 @@
+#include "DockhavenKit/History/History.h"
+#include "DockhavenKit/Rules/RuleBook.h"
+#include "DockhavenKit/Rules/VolumeWatcher.h"
 #include "Platform/Defaults/Defaults.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/desktop/StatusNotifierWatcherStub.h"
@@ -14,12 +17,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRect>
-#include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,255 +34,6 @@
 // read over AT-SPI the way a screen reader reads it.
 namespace {
 
-// Waits until a showing window of the app named argv[1] holds an element whose name holds each
-// of the texts argv[2] (separated by "|") in some element; prints "found" and the window's name,
-// or what it saw when the time (argv[3] seconds) ran out.
-constexpr const char* finderScript = R"(
-import sys, time
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
-
-def names(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        found.append(child.name or "")
-        names(child, found, depth + 1)
-
-# As a screen reader speaks them: a line break in a name is a space.
-def spoken(text):
-    return " ".join(text.split())
-
-def holds(window, seen):
-    found = []
-    names(window, found)
-    seen.append("    names: " + ", ".join(repr(name) for name in found if name))
-    return all(any(spoken(text) in spoken(name) for name in found) for text in wanted)
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None:
-                continue
-            seen.append(app.name)
-            if app.name != app_name:
-                continue
-            for window in app:
-                if window is None:
-                    continue
-                showing = window.getState().contains(pyatspi.STATE_SHOWING)
-                seen.append("  %s %r showing=%s" % (window.getRoleName(), window.name, showing))
-                if showing and holds(window, seen):
-                    print("found " + window.name, flush=True)
-                    sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
-// Presses (the first action of) the element of the app named argv[1] whose name is argv[2], as a
-// screen reader's user would; prints "pressed" or what went wrong. With argv[3], only inside a
-// showing window of that role ("dialog"), or with "in:NAME" inside the element whose name begins
-// with NAME. With argv[4] "extents", presses nothing and prints the element's rectangle on the
-// screen and its window's ("x y width height" twice), for a pointer's click.
-constexpr const char* pressScript = R"(
-import sys
-import pyatspi
-
-app_name, wanted = sys.argv[1], sys.argv[2]
-role = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else None
-# "in:NAME" looks only inside the element whose name begins with NAME (a drive's card).
-within = role[3:] if role is not None and role.startswith("in:") else None
-if within is not None:
-    role = None
-
-# Only showing windows: a closed panel keeps its elements.
-def windows(app):
-    for window in app:
-        if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-            continue
-        if role is not None and window.getRoleName() != role:
-            continue
-        yield window
-
-def container(node, depth=0):
-    if depth > 40:
-        return None
-    for child in node:
-        if child is None:
-            continue
-        if (child.name or "").startswith(within) and child.getState().contains(pyatspi.STATE_SHOWING):
-            return child
-        inner = container(child, depth + 1)
-        if inner is not None:
-            return inner
-    return None
-
-def find(node, depth=0):
-    if depth > 40:
-        return None
-    for child in node:
-        if child is None:
-            continue
-        if child.name == wanted:
-            return child
-        inner = find(child, depth + 1)
-        if inner is not None:
-            return inner
-    return None
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == app_name:
-        element = None
-        for window in windows(app):
-            if within is not None:
-                window = container(window)
-                if window is None:
-                    continue
-            if window.name == wanted:
-                element = window
-            else:
-                element = find(window)
-            if element is not None:
-                break
-        if element is None:
-            break
-        if len(sys.argv) > 4 and sys.argv[4] == "extents":
-            box = element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            frame = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print("%d %d %d %d %d %d %d %d" % (box.x, box.y, box.width, box.height,
-                                               frame.x, frame.y, frame.width, frame.height), flush=True)
-        else:
-            element.queryAction().doAction(0)
-            print("pressed", flush=True)
-        sys.exit(0)
-print("no element named " + wanted, flush=True)
-sys.exit(1)
-)";
-
-// Waits (argv[3] seconds) for a showing window of the app named argv[1] that holds an element
-// named argv[2]; prints a line for each of the app's showing windows ("window ROLE NAME") and for
-// each element of that name ("element ROLE"), then presses the first radio button of that name
-// and prints "pressed"; or what it saw when the time ran out.
-constexpr const char* pickScript = R"(
-import sys, time
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
-
-def named(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        if child.name == wanted:
-            found.append(child)
-        named(child, found, depth + 1)
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name != app_name:
-                continue
-            lines, elements = [], []
-            for window in app:
-                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                lines.append("window %s %s" % (window.getRoleName(), window.name))
-                named(window, elements)
-            seen = lines
-            if not elements:
-                continue
-            for element in elements:
-                lines.append("element " + element.getRoleName())
-            radios = [e for e in elements if e.getRole() == pyatspi.ROLE_RADIO_BUTTON]
-            if radios:
-                radios[0].queryAction().doAction(0)
-                lines.append("pressed")
-            print("\n".join(lines), flush=True)
-            sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
-// Where the elements of the app named argv[1] whose names are argv[2] (separated by "|") lie on
-// screen, once a showing window holds them all (within argv[3] seconds): prints one JSON object
-// with, per name, the element's extents and what the elements around it leave in view, and its
-// window's extents (AT-SPI component extents in screen coordinates); or "not found" and what was
-// seen.
-constexpr const char* extentsScript = R"(
-import sys, time, json
-import pyatspi
-
-app_name, wanted, seconds = sys.argv[1], sys.argv[2].split("|"), float(sys.argv[3])
-
-def box(node):
-    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return [e.x, e.y, e.width, e.height]
-
-def walk(node, found, depth=0):
-    if depth > 40:
-        return
-    for child in node:
-        if child is None:
-            continue
-        if child.name in wanted and child.getState().contains(pyatspi.STATE_SHOWING):
-            found[child.name] = child
-        walk(child, found, depth + 1)
-
-# What every element around it leaves in view: the intersection of their extents (a scroll
-# view's viewport, the card, the window).
-def clip_of(node):
-    x1, y1, x2, y2 = -10**9, -10**9, 10**9, 10**9
-    parent = node.parent
-    while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
-        x, y, w, h = box(parent)
-        x1, y1, x2, y2 = max(x1, x), max(y1, y), min(x2, x + w), min(y2, y + h)
-        parent = parent.parent
-    return [x1, y1, max(0, x2 - x1), max(0, y2 - y1)]
-
-seen = []
-deadline = time.time() + seconds
-while time.time() < deadline:
-    seen = []
-    try:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name != app_name:
-                continue
-            for window in app:
-                if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                found = {}
-                walk(window, found)
-                seen.append("%r holds %r" % (window.name, sorted(found)))
-                if all(name in found for name in wanted):
-                    out = {"window": box(window)}
-                    for name, node in found.items():
-                        out[name] = {"box": box(node), "clip": clip_of(node)}
-                    print(json.dumps(out), flush=True)
-                    sys.exit(0)
-    except Exception as error:
-        seen.append("error " + str(error))
-    time.sleep(0.3)
-print("not found; seen: " + " | ".join(seen), flush=True)
-sys.exit(1)
-)";
-
 QString run(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments,
             int milliseconds = 10000) {
     QProcess process;
@@ -287,6 +41,30 @@ QString run(const QProcessEnvironment& environment, const QString& program, cons
     process.start(program, arguments);
     process.waitForFinished(milliseconds);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The mount paths under the media folders, where the program lists drives.
+QStringList mediaMounts() {
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(the mount table could not be read)")};
+    }
+    QStringList paths;
+    for (const QString& line :
+         QString::fromUtf8(mounts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString path = line.section(QLatin1Char(' '), 1, 1);
+        path.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+        if (path.startsWith(QStringLiteral("/media/")) || path.startsWith(QStringLiteral("/run/media/"))) {
+            paths.append(path);
+        }
+    }
+    return paths;
+}
+
+// [x, y, width, height], as the screen reader's script gives extents.
+QRect rectOf(const QJsonValue& value) {
+    const QJsonArray box = value.toArray();
+    return {box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()};
 }
 
 QStringList windowIds(const QString& output) {
@@ -332,6 +110,24 @@ protected:
         // Test drives are disk images, which the app lists only when asked to.
         defaults.setValue(QStringLiteral("showDiskImages"), diskImages);
 
+        // The desktop's opener of links and folders: a stand-in that writes down what it is asked
+        // to open (one line each), so no browser or mail program starts.
+        const QString bin = folder.filePath(QStringLiteral("bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QStringLiteral("PATH"),
+                           bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+
+        if (beforeProgram) {
+            beforeProgram();
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
@@ -396,65 +192,91 @@ protected:
         return std::nullopt;
     }
 
-    // Whether a showing window of the app holds an element of that name, and what was seen.
-    std::pair<bool, QString> findOverAccessibility(const QString& element, int seconds) {
-        QFile script(folder.filePath(QStringLiteral("find.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(finderScript);
-            script.close();
+    // Runs the screen reader's script (screen_reader.py) on the program's windows: its exit code
+    // and what it printed.
+    std::pair<int, QString> screenReader(const QStringList& arguments, int seconds) {
+        QProcess reader;
+        reader.setProcessEnvironment(desktop->environment());
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(DOCKHAVEN_SCREEN_READER_SCRIPT), QStringLiteral("Dockhaven")} + arguments);
+        if (!reader.waitForFinished((seconds + 15) * 1000)) {
+            reader.kill();
+            reader.waitForFinished(5000);
         }
-        QProcess finder;
-        finder.setProcessEnvironment(desktop->environment());
-        finder.start(QStringLiteral("/usr/bin/python3"),
-                     {script.fileName(), QStringLiteral("Dockhaven"), element, QString::number(seconds)});
-        finder.waitForFinished((seconds + 10) * 1000);
-        const QString output = QString::fromUtf8(finder.readAllStandardOutput()).trimmed();
-        return {finder.exitStatus() == QProcess::NormalExit && finder.exitCode() == 0, output};
+        const int code = reader.exitStatus() == QProcess::NormalExit ? reader.exitCode() : -1;
+        QString output = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+        if (code != 0) {
+            output += QStringLiteral(" (exit %1) ").arg(code) +
+                      QString::fromUtf8(reader.readAllStandardError()).trimmed();
+        }
+        return {code, output};
     }
 
-    // `scope` limits the search to showing windows of that role ("dialog"), or with "in:NAME" to
-    // the element whose name begins with NAME.
-    QString press(const QString& element, const QString& scope = QString()) {
-        QProcess presser;
-        presser.setProcessEnvironment(desktop->environment());
-        presser.start(QStringLiteral("/usr/bin/python3"),
-                      {pressScriptFile(), QStringLiteral("Dockhaven"), element, scope});
-        presser.waitForFinished(20000);
-        return QString::fromUtf8(presser.readAllStandardOutput()).trimmed();
+    // Whether a showing window of the app holds an element whose name holds each of the texts
+    // (separated by "|"), and what was seen.
+    std::pair<bool, QString> findOverAccessibility(const QString& texts, int seconds) {
+        const auto [code, output] = screenReader({QStringLiteral("find"), texts, QString::number(seconds)}, seconds);
+        return {code == 0, output};
     }
 
-    QString pressScriptFile() {
-        QFile script(folder.filePath(QStringLiteral("press.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(pressScript);
-            script.close();
-        }
-        return script.fileName();
+    // Presses the element of that name; `scope` limits the search to showing windows of that role
+    // ("dialog"), or with "in:NAME" to the element whose name begins with NAME. "pressed", or
+    // what was seen.
+    QString press(const QString& element, const QString& scope = QString(), int seconds = 10) {
+        return screenReader({QStringLiteral("press"), element, scope, QString::number(seconds)}, seconds).second;
+    }
+
+    // Toggles the check box of that name, as a screen reader does; "toggled", or what was seen.
+    QString toggle(const QString& element, const QString& scope = QString(), int seconds = 10) {
+        return screenReader({QStringLiteral("toggle"), element, scope, QString::number(seconds)}, seconds).second;
     }
 
     // The AT-SPI extents of the named elements of a showing window of the app (see
-    // extentsScript), or none with what was seen.
+    // screen_reader.py), or none with what was seen.
     std::optional<QJsonObject> extents(const QStringList& names, int seconds, QString* seen) {
-        QFile script(folder.filePath(QStringLiteral("extents.py")));
-        if (!script.exists()) {
-            script.open(QIODevice::WriteOnly);
-            script.write(extentsScript);
-            script.close();
-        }
-        QProcess reader;
-        reader.setProcessEnvironment(desktop->environment());
-        reader.start(QStringLiteral("/usr/bin/python3"), {script.fileName(), QStringLiteral("Dockhaven"),
-                                                          names.join(QLatin1Char('|')), QString::number(seconds)});
-        reader.waitForFinished((seconds + 10) * 1000);
-        const QByteArray output = reader.readAllStandardOutput().trimmed();
-        *seen = QString::fromUtf8(output);
-        const QJsonDocument document = QJsonDocument::fromJson(output);
-        if (reader.exitCode() != 0 || !document.isObject()) {
+        const auto [code, output] =
+            screenReader({QStringLiteral("extents"), names.join(QLatin1Char('|')), QString::number(seconds)}, seconds);
+        *seen = output;
+        const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+        if (code != 0 || !document.isObject()) {
             return std::nullopt;
         }
         return document.object();
+    }
+
+    // What the desktop's opener was asked to open, in order.
+    QStringList openedLinks() {
+        QFile log(folder.filePath(QStringLiteral("bin/xdg-open.log")));
+        if (!log.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // An Eject All reaches every drive the program lists: every mount under the media folders.
+    // The test account cannot eject another account's drives (udisks2 asks for an administrator
+    // then), but its own drives of another run on this machine (another checkout's tests) it
+    // can. Waits up to a minute for the media folders to hold these drives alone, and skips the
+    // test when they do not.
+    void onlyTheseDrives(const std::vector<const LoopDrive*>& drives) {
+        QStringList own;
+        for (const LoopDrive* drive : drives) {
+            own += drive->mountPaths();
+        }
+        QStringList others;
+        const bool alone = VirtualDesktop::waitUntil(
+            [&] {
+                others = mediaMounts();
+                for (const QString& path : own) {
+                    others.removeAll(path);
+                }
+                return others.isEmpty();
+            },
+            std::chrono::seconds(60));
+        if (!alone) {
+            GTEST_SKIP() << "other drives are mounted, which an Eject All would reach: "
+                         << others.join(QStringLiteral(", ")).toStdString();
+        }
     }
 
     // Clicks the app's tray icon, as a user opens the panel.
@@ -479,33 +301,27 @@ protected:
     // Clicks the middle of the element with the pointer, as a user does, after scrolling it into
     // its window's view with the wheel; false when it is not found.
     bool clickOn(const QString& element) {
-        QStringList box;
+        QRect box;
         for (int scroll = 0; scroll < 12; ++scroll) {
-            QProcess finder;
-            finder.setProcessEnvironment(desktop->environment());
-            finder.start(QStringLiteral("/usr/bin/python3"), {pressScriptFile(), QStringLiteral("Dockhaven"),
-                                                              element, QString(), QStringLiteral("extents")});
-            finder.waitForFinished(20000);
-            box = QString::fromUtf8(finder.readAllStandardOutput()).trimmed().split(u' ');
-            if (box.size() != 8) {
-                lastSeen = box.join(u' ');
+            const std::optional<QJsonObject> found = extents({element}, 10, &lastSeen);
+            if (!found) {
                 return false;
             }
-            const int bottom = box[1].toInt() + box[3].toInt();
-            if (box[3].toInt() > 0 && bottom <= box[5].toInt() + box[7].toInt() - 10) {
+            box = rectOf(found->value(element).toObject().value(QStringLiteral("box")));
+            const QRect window = rectOf(found->value(QStringLiteral("window")));
+            if (box.height() > 0 && box.y() + box.height() <= window.y() + window.height() - 10) {
                 break;
             }
             run(environment, QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QString::number(box[4].toInt() + box[6].toInt() / 2),
-                 QString::number(box[5].toInt() + box[7].toInt() / 2), QStringLiteral("click"),
-                 QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
+                {QStringLiteral("mousemove"), QString::number(window.center().x()), QString::number(window.center().y()),
+                 QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("3"), QStringLiteral("5")});
             QThread::msleep(300);
         }
         // Without --sync, which waits for the pointer to move, forever when it is there already.
         run(environment, QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(box[0].toInt() + box[2].toInt() / 2),
-             QString::number(box[1].toInt() + box[3].toInt() / 2), QStringLiteral("sleep"),
-             QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+            {QStringLiteral("mousemove"), QString::number(box.x() + box.width() / 2),
+             QString::number(box.y() + box.height() / 2), QStringLiteral("sleep"), QStringLiteral("0.2"),
+             QStringLiteral("click"), QStringLiteral("1")});
         return true;
     }
 
@@ -524,6 +340,22 @@ protected:
                  QStringLiteral("4"), QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
                  QStringLiteral("1")});
         }
+    }
+
+    // Chooses an entry of the panel's More menu the way a user does: a click opens it, the keys
+    // (`moves`, such as "Down" or "Up") go to the entry and Return chooses it; false when the
+    // panel or its More button was not found.
+    bool chooseFromPanelsMore(const QString& icon, const QStringList& moves) {
+        openPanel(icon);
+        if (!findOverAccessibility(QStringLiteral("Check the drives again"), 20).first ||
+            !clickOn(QStringLiteral("More"))) {
+            return false;
+        }
+        QThread::msleep(500);
+        run(environment, QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")} + moves +
+                QStringList{QStringLiteral("Return")});
+        return true;
     }
 
     // The test app with one window, started as its launcher entry would start it, holding the
@@ -639,6 +471,8 @@ protected:
     }
 
     uint started = 0;
+    // What the test writes to the desktop's folders once they are there, before the program starts.
+    std::function<void()> beforeProgram;
     // Whether the desktop's tray runs when the program starts.
     bool trayAtStart = true;
     // Whether the program is told which Qt platform to use, as the desktop's programs are.
@@ -686,15 +520,8 @@ TEST_F(DockhavenProgramSystemTest, AScreenReaderMeetsTheMainWindowAsAFrameAndSwi
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
 
-    QFile script(folder.filePath(QStringLiteral("pick.py")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(pickScript);
-    script.close();
-    const QString seen = run(environment, QStringLiteral("/usr/bin/python3"),
-                             {script.fileName(), QStringLiteral("Dockhaven"), QStringLiteral("History"),
-                              QStringLiteral("30")},
-                             45000)
-                             .trimmed();
+    const QString seen =
+        screenReader({QStringLiteral("pick"), QStringLiteral("History"), QStringLiteral("30")}, 30).second;
     const QStringList lines = seen.split(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QStringLiteral("window frame Dockhaven"))) << seen.toStdString();
     for (const QString& line : lines) {
@@ -908,6 +735,11 @@ TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToa
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Camera"));
     ASSERT_TRUE(drive);
+    // The key ejects every drive the program lists.
+    onlyTheseDrives({drive.get()});
+    if (IsSkipped()) {
+        return;
+    }
 
     if (!startInTheTray(true)) {
         return;
@@ -978,6 +810,353 @@ TEST_F(DockhavenProgramSystemTest, EjectByNameWhenNoneRunsStartsTheProgramThroug
     EXPECT_EQ(outcome.output, name + QStringLiteral(" ejected. It’s safe to unplug."));
     EXPECT_FALSE(mounted(drive->mountPath()));
     EXPECT_NE(started, 0u) << "no instance runs after the command";
+}
+
+// The Files page's buttons on a lookup: Choose… asks for the file in a file dialog and looks it
+// up, Check Again looks anew (the holder has gone meanwhile), and Clear leaves the invitation.
+TEST_F(DockhavenProgramSystemTest, TheFilesPageChoosesAFileChecksItAgainAndClearsTheLookup) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Letters"));
+    ASSERT_TRUE(drive);
+    const QString file = drive->mountPath() + QStringLiteral("/letter.txt");
+    const std::unique_ptr<HoldingChild> holder = HoldingChild::reading(file, &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    // The panel's link opens the Files page, which invites a file.
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("What’s using a file or folder?")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("What’s using this file?|Choose a File or Folder…"), 20);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Choose a File or Folder…")), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] =
+            findOverAccessibility(QStringLiteral("Choose a file or folder to see what’s using it."), 20);
+        ASSERT_TRUE(asked) << "no file dialog: " << seen.toStdString();
+    }
+    // The dialog's name field has the focus: the path typed there and Return choose the file.
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), file});
+    run(environment, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    // The child is a fork of this test program, which is named after the folder it runs from.
+    const QString holderName = QFileInfo(QCoreApplication::applicationDirPath()).fileName();
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("letter.txt|Stop ") + holderName + QStringLiteral("…|Check Again|Clear"), 30);
+        ASSERT_TRUE(found) << seen.toStdString();
+    }
+
+    holder->stop();
+    EXPECT_EQ(press(QStringLiteral("Check Again")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("Nothing of yours is using it"), 30);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Clear")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] = findOverAccessibility(QStringLiteral("What’s using this file?"), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    EXPECT_FALSE(findOverAccessibility(QStringLiteral("letter.txt"), 1).first) << "the lookup stayed";
+    EXPECT_TRUE(mounted(drive->mountPath()));
+}
+
+// The History page's Clear History… asks first: cancelled, the history file keeps its events;
+// confirmed, it is emptied and the page says there are none.
+TEST_F(DockhavenProgramSystemTest, TheHistoryPageClearsTheHistoryFileOnlyWhenConfirmed) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Diary"));
+    ASSERT_TRUE(drive);
+    if (!startInTheTray(true)) {
+        return;
+    }
+    const QString historyFile = environment.value(QStringLiteral("XDG_DATA_HOME")) +
+                                QStringLiteral("/com.qorvel72.dockhaven/history.json");
+    const auto events = [&] { return History::load(historyFile).events.size(); };
+    // An eject makes the history's first event.
+    const Outcome ejected = runAgain({QStringLiteral("eject"), drive->labels().value(0)});
+    ASSERT_TRUE(ejected.finished);
+    ASSERT_EQ(ejected.exitCode, 0) << ejected.errors.toStdString();
+    ASSERT_TRUE(VirtualDesktop::waitUntil([&] { return events() > 0; })) << "the eject left no history";
+
+    const Outcome open = runAgain({QStringLiteral("dockhaven://open")});
+    ASSERT_TRUE(open.finished);
+    {
+        const auto [code, seen] =
+            screenReader({QStringLiteral("pick"), QStringLiteral("History"), QStringLiteral("30")}, 30);
+        ASSERT_TRUE(seen.contains(QStringLiteral("pressed"))) << seen.toStdString();
+    }
+    const QString question = QStringLiteral("Clear the eject history?");
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Every attempt|Clear History…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Clear History…")), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    QThread::msleep(1500);
+    EXPECT_GT(events(), 0) << "a cancelled clear emptied the history";
+    EXPECT_TRUE(findOverAccessibility(QStringLiteral("Every attempt"), 5).first);
+
+    EXPECT_EQ(press(QStringLiteral("Clear History…")), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Clear History"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return QFile::exists(historyFile) && events() == 0; }))
+        << "the history file still holds " << events() << " events";
+    const auto [empty, seen] = findOverAccessibility(QStringLiteral("No ejects yet"), 20);
+    EXPECT_TRUE(empty) << seen.toStdString();
+}
+
+// The panel's More menu: About shows the program's name and version; Check for Updates… answers
+// (this build has no update feed, and says where its updates come from). The panel's Help opens
+// the Help window, whose mail and web buttons hand their links to the desktop's opener.
+TEST_F(DockhavenProgramSystemTest, AboutCheckForUpdatesAndHelpEachAnswerAndHelpsButtonsOpenTheirLinks) {
+    const std::optional<QString> icon = startInTheTray(false);
+    if (!icon) {
+        return;
+    }
+    const QString down = QStringLiteral("Down");
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {down, down})) << lastSeen.toStdString();
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("Names what keeps a drive from ejecting|Version " DOCKHAVEN_PROJECT_VERSION), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    // Its Close closes it.
+    EXPECT_EQ(press(QStringLiteral("Close"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        return !findOverAccessibility(QStringLiteral("Version "), 0).first;
+    })) << "About stayed open";
+
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {down})) << lastSeen.toStdString();
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("gets its updates from where it was installed"), 20);
+        EXPECT_TRUE(found) << "no answer to the update check: " << seen.toStdString();
+    }
+    // The answer waits for its OK, and holds the program's other windows until then.
+    EXPECT_EQ(press(QStringLiteral("OK"), QStringLiteral("alert")), QStringLiteral("pressed"));
+
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("Help")), QStringLiteral("pressed"));
+    {
+        const auto [found, seen] =
+            findOverAccessibility(QStringLiteral("Email Support|Dockhaven on the Web"), 20);
+        ASSERT_TRUE(found) << "no Help window: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Email Support")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return openedLinks().size() == 1; })) << "nothing was opened";
+    EXPECT_TRUE(openedLinks().value(0).startsWith(QStringLiteral("mailto:")))
+        << openedLinks().join(u' ').toStdString();
+    EXPECT_EQ(press(QStringLiteral("Dockhaven on the Web")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return openedLinks().size() == 2; })) << "nothing was opened";
+    EXPECT_TRUE(openedLinks().value(1).startsWith(QStringLiteral("https://")))
+        << openedLinks().join(u' ').toStdString();
+}
+
+// The panel's Eject All ejects every drive that is free and leaves the held one, and the Drives
+// page lists the result of each; the command line's Eject All then fails. An Eject All reaches
+// every drive the program lists, which is safe here: CTest runs this program alone
+// (RUN_SERIAL), so no other test of the suite has a drive mounted; another account's drives
+// the test account cannot unmount; and its own drives of another run on the machine are waited
+// for (onlyTheseDrives).
+TEST_F(DockhavenProgramSystemTest, ThePanelsEjectAllEjectsTheFreeDrivesAndTheDrivesPageListsEachResult) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    QString error;
+    const std::unique_ptr<LoopDrive> first = freshDrive(QStringLiteral("FreeOne"));
+    ASSERT_TRUE(first);
+    const std::unique_ptr<LoopDrive> second = freshDrive(QStringLiteral("FreeTwo"));
+    ASSERT_TRUE(second);
+    const std::unique_ptr<LoopDrive> held = freshDrive(QStringLiteral("Kept"));
+    ASSERT_TRUE(held);
+    const std::unique_ptr<HoldingChild> holder =
+        HoldingChild::reading(held->mountPath() + QStringLiteral("/kept.txt"), &error);
+    ASSERT_TRUE(holder) << error.toStdString();
+    onlyTheseDrives({first.get(), second.get(), held.get()});
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    openPanel(*icon);
+    ASSERT_TRUE(findOverAccessibility(held->labels().value(0), 30).first);
+    EXPECT_EQ(press(QStringLiteral("Eject All")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil(
+        [&] { return !mounted(first->mountPath()) && !mounted(second->mountPath()); },
+        std::chrono::seconds(60)))
+        << "a free drive is still mounted";
+    EXPECT_TRUE(mounted(held->mountPath())) << "the held drive was ejected";
+    // The panel keeps the held drive's card and shows the newest result; the Drives page lists
+    // the result for each drive (the panel's Eject All shows no toast).
+    const QString kept = held->labels().value(0);
+    const auto sentence = [](const LoopDrive& drive) {
+        return drive.labels().value(0) + QStringLiteral(" ejected. It’s safe to unplug.");
+    };
+    {
+        const auto [found, seen] =
+            findOverAccessibility(kept + QStringLiteral(", In use|ejected. It’s safe to unplug."), 20);
+        EXPECT_TRUE(found) << seen.toStdString();
+    }
+    const Outcome open = runAgain({QStringLiteral("dockhaven://open")});
+    ASSERT_TRUE(open.finished);
+    {
+        const auto [found, seen] = findOverAccessibility(
+            QStringLiteral("Last Eject All|") + sentence(*first) + QLatin1Char('|') + sentence(*second) +
+                QLatin1Char('|') + kept + QStringLiteral(" is in use by "),
+            20);
+        EXPECT_TRUE(found) << "no result per drive: " << seen.toStdString();
+    }
+
+    // The command line's Eject All fails while a drive is left.
+    const Outcome again = runAgain({QStringLiteral("eject-all")});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.output.startsWith(QStringLiteral("Ejected: 0 of 1."))) << again.output.toStdString();
+    EXPECT_TRUE(mounted(held->mountPath()));
+}
+
+// The Rules page as a screen reader's user meets it: the on/off switch and a rule editor's boxes
+// are toggled (not clicked) and each changes the stored rules; Choose… sets the copy's folder;
+// Run Now runs the drive's steps (a copy, then the file manager); Forget Copied Files forgets the
+// copy; Forget Drive… asks, and only a confirmed one forgets the drive.
+TEST_F(DockhavenProgramSystemTest, TheRulesPagesSwitchBoxesAndButtonsChangeTheStoredRules) {
+    DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
+    const std::unique_ptr<LoopDrive> drive = freshDrive(QStringLiteral("Ruled"));
+    ASSERT_TRUE(drive);
+    const QString label = drive->labels().value(0);
+    {
+        QFile photo(drive->mountPath() + QStringLiteral("/photo.jpg"));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("jpeg\n");
+    }
+    // Disk images get no rules, so the test drive is one the program has seen as a stick.
+    std::optional<MountedVolume> volume;
+    for (const MountedVolume& mounted : VolumeWatcher().current()) {
+        if (mounted.mountPath == drive->mountPath()) {
+            volume = mounted;
+        }
+    }
+    ASSERT_TRUE(volume) << "the drive is not listed";
+    volume->kind = VolumeKind::externalDrive;
+    QString rulesFile;
+    beforeProgram = [&] {
+        rulesFile = environment.value(QStringLiteral("XDG_DATA_HOME")) +
+                    QStringLiteral("/com.qorvel72.dockhaven/drive-rules.json");
+        RuleBook book;
+        book.volumes = {KnownVolume::seen(*volume, DriveRule{}, QDateTime::currentDateTimeUtc())};
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(rulesFile).path()));
+        ASSERT_EQ(book.save(rulesFile), std::nullopt);
+    };
+    const std::optional<QString> icon = startInTheTray(true);
+    if (!icon) {
+        return;
+    }
+    const auto known = [&]() -> std::optional<KnownVolume> {
+        return RuleBook::load(rulesFile).volume(volume->id);
+    };
+    const auto rule = [&] { return known().value_or(KnownVolume{}).rule; };
+
+    // The panel's link opens the Rules page (the panel and the page both say "Drive rules").
+    openPanel(*icon);
+    EXPECT_EQ(press(QStringLiteral("Drive rules")), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Drives Dockhaven has seen|") + label, 20).first);
+
+    const QString mainWindow = QStringLiteral("frame");
+    EXPECT_EQ(toggle(QStringLiteral("Drive rules"), mainWindow), QStringLiteral("toggled"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return RuleBook::load(rulesFile).paused; }))
+        << "the rules are not paused";
+    EXPECT_TRUE(
+        findOverAccessibility(QStringLiteral("Paused: nothing happens when a drive is connected."), 10)
+            .first);
+    EXPECT_EQ(toggle(QStringLiteral("Drive rules"), mainWindow), QStringLiteral("toggled"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !RuleBook::load(rulesFile).paused; }))
+        << "the rules stay paused";
+
+    // The drive's editor, with its steps.
+    EXPECT_EQ(press(label, mainWindow), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Run Now|Forget Drive…"), 20).first);
+    EXPECT_EQ(press(QStringLiteral("Do these steps"), mainWindow), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().mode == DriveRule::Mode::steps; }))
+        << "the mode is " << toString(rule().mode).toStdString();
+
+    // Each step's box, on and off again; the copy and the file manager stay on for Run Now (an
+    // eject when done would eject the drive there).
+    struct Box {
+        const char* name;
+        bool DriveRule::*field;
+        bool stays;
+    };
+    for (const Box box : {Box{"Copy new files to a folder", &DriveRule::copyFiles, true},
+                          Box{"Open an app", &DriveRule::openApp, false},
+                          Box{"Run a Shortcut", &DriveRule::runShortcut, false},
+                          Box{"Eject when done", &DriveRule::ejectWhenDone, false},
+                          Box{"Open in File Manager", &DriveRule::openInFinder, true}}) {
+        SCOPED_TRACE(box.name);
+        for (const bool on : box.stays ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
+            EXPECT_EQ(toggle(QString::fromUtf8(box.name), mainWindow), QStringLiteral("toggled"));
+            EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().*box.field == on; }))
+                << "the stored box is not " << on;
+        }
+    }
+    // The copy's Choose… (the first of the editor's two) asks for the folder in a file dialog.
+    const QString copies = folder.filePath(QStringLiteral("copies"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    EXPECT_EQ(press(QStringLiteral("Choose…"), mainWindow), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] =
+            findOverAccessibility(QStringLiteral("Choose the folder new files from "), 20);
+        ASSERT_TRUE(asked) << "no folder dialog: " << seen.toStdString();
+    }
+    QThread::msleep(500);
+    run(environment, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), copies});
+    run(environment, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return rule().copyTo == copies; }))
+        << "the folder is " << rule().copyTo.value_or(QStringLiteral("none")).toStdString();
+
+    // Run Now: the drive's file is copied to the folder, and the drive opens in the file manager.
+    EXPECT_EQ(press(QStringLiteral("Run Now"), mainWindow), QStringLiteral("pressed"));
+    const auto copied = [&] {
+        return QDirIterator(copies, {QStringLiteral("photo.jpg")}, QDir::Files, QDirIterator::Subdirectories)
+            .hasNext();
+    };
+    EXPECT_TRUE(VirtualDesktop::waitUntil(copied, std::chrono::seconds(30))) << "nothing was copied";
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !openedLinks().isEmpty(); })) << "nothing was opened";
+    EXPECT_EQ(openedLinks(),
+              QStringList{QUrl::fromLocalFile(drive->mountPath()).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(mounted(drive->mountPath()));
+    // Forget Copied Files: the next copy takes every file again.
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] {
+        return known().value_or(KnownVolume{}).lastCopy.has_value();
+    })) << "the copy left no summary";
+    EXPECT_EQ(press(QStringLiteral("Forget Copied Files"), mainWindow), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return known() && !known()->lastCopy; }))
+        << "the copies are remembered";
+
+    const QString question = QStringLiteral("Forget ") + label + QStringLiteral("?");
+    EXPECT_EQ(press(QStringLiteral("Forget Drive…"), mainWindow), QStringLiteral("pressed"));
+    {
+        const auto [asked, seen] = findOverAccessibility(question, 20);
+        ASSERT_TRUE(asked) << "no question: " << seen.toStdString();
+    }
+    EXPECT_EQ(press(QStringLiteral("Cancel"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    QThread::msleep(1500);
+    EXPECT_TRUE(known()) << "a cancelled forget forgot the drive";
+    EXPECT_EQ(press(QStringLiteral("Forget Drive…"), mainWindow), QStringLiteral("pressed"));
+    ASSERT_TRUE(findOverAccessibility(question, 20).first);
+    EXPECT_EQ(press(QStringLiteral("Forget Drive"), QStringLiteral("dialog")), QStringLiteral("pressed"));
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !known(); })) << "the drive is still remembered";
+    const auto [forgotten, seen] = findOverAccessibility(QStringLiteral("No drives yet"), 20);
+    EXPECT_TRUE(forgotten) << seen.toStdString();
 }
 
 // The file manager of the desktop, as far as Dockhaven reaches it: the items it is asked to show.
@@ -1170,8 +1349,7 @@ TEST_F(DockhavenProgramSystemTest, TheCommandLineFailsWhenTheAskedThingDidNotHap
         << refused.output.toStdString();
     EXPECT_TRUE(mounted(held->mountPath()));
 
-    // (Eject All is left to the tests of the bus's answers: here it would reach every drive of
-    // the machine, other tests' too.)
+    // (Eject All's status is checked beside the panel's Eject All, whose drives are its own.)
     const Outcome ejected = runAgain({QStringLiteral("eject"), free->labels().value(0)});
     ASSERT_TRUE(ejected.finished);
     EXPECT_EQ(ejected.exitCode, 0) << ejected.errors.toStdString();
@@ -1281,24 +1459,13 @@ TEST_F(DockhavenProgramSystemTest, ThePanelsMoreMenuQuits) {
     if (!icon) {
         return;
     }
-    openPanel(*icon);
-    ASSERT_TRUE(findOverAccessibility(QStringLiteral("Check the drives again"), 20).first);
-    ASSERT_TRUE(clickOn(QStringLiteral("More"))) << lastSeen.toStdString();
-    QThread::msleep(500);
-    run(environment, QStringLiteral("xdotool"),
-        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), QStringLiteral("Up"),
-         QStringLiteral("Return")});
+    ASSERT_TRUE(chooseFromPanelsMore(*icon, {QStringLiteral("Up")})) << lastSeen.toStdString();
     ASSERT_TRUE(app.waitForFinished(20000)) << "still running";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 }
 
 } // namespace
-
-QRect rectOf(const QJsonValue& value) {
-    const QJsonArray box = value.toArray();
-    return {box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt()};
-}
 
 // What a user sees of a held drive's card in the panel, not only what the accessible tree holds:
 // its buttons lie inside the panel and inside the card list's visible area, over fresh starts,
