@@ -252,6 +252,10 @@
         <translation>Expulsar todo con %@ desde cualquier app</translation>
     </message>
     <message>
+        <source>Eject All with a keyboard shortcut from any app</source>
+        <translation>Expulsar todo con un atajo de teclado desde cualquier app</translation>
+    </message>
+    <message>
         <source>Links for launchers, Stream Deck and scripts</source>
         <translation>Enlaces para lanzadores, Stream Deck y scripts</translation>
     </message>

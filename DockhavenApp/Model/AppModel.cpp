@@ -304,8 +304,9 @@ void AppModel::setHotkeyEnabled(bool on) {
     }
 }
 
-void AppModel::setHotkeyWorks(bool works) {
-    if (assign(hotkeyWorks_, works)) {
+void AppModel::setHotkeyWorks(bool works, const QString& key) {
+    const bool changed = assign(hotkeyWorks_, works);
+    if (assign(hotkeyKey_, key) || changed) {
         emit hotkeyWorksChanged();
     }
 }

@@ -19,6 +19,7 @@
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/Announcer.h"
+#include "Platform/Desktop/HotkeyRegistering.h"
 #include "Platform/Desktop/LoginItem.h"
 
 #include <QHash>
@@ -132,9 +133,13 @@ public:
     bool showNetworkShares() const { return showNetworkShares_; }
     bool hotkeyEnabled() const { return hotkeyEnabled_; }
     // Whether the hot key could be had when it was last switched on (another program may hold
-    // it, or the session lets no app grab keys); true until the shell says otherwise.
+    // it, the desktop may decline it, or the session lets no app take keys); true until the
+    // shell says otherwise.
     bool hotkeyWorks() const { return hotkeyWorks_; }
-    void setHotkeyWorks(bool works);
+    // The key as the desktop names it while it works: Ctrl+Alt+Super+E until the shell says
+    // otherwise; empty where the desktop bound a key it did not name (or has not answered yet).
+    const QString& hotkeyKey() const { return hotkeyKey_; }
+    void setHotkeyWorks(bool works, const QString& key);
     bool onboarded() const { return onboarded_; }
     bool launchAtLogin() const { return launchAtLogin_; }
     const std::optional<LookupResult>& lookup() const { return lookup_; }
@@ -223,6 +228,7 @@ signals:
     void showDiskImagesChanged();
     void showNetworkSharesChanged();
     void hotkeyEnabledChanged();
+    // Also when the key the desktop names changes.
     void hotkeyWorksChanged();
     void onboardedChanged();
     void launchAtLoginChanged();
@@ -276,6 +282,7 @@ private:
     bool showNetworkShares_ = false;
     bool hotkeyEnabled_ = true;
     bool hotkeyWorks_ = true;
+    QString hotkeyKey_ = QString::fromLatin1(Platform::hotkeyName);
     bool onboarded_ = false;
     bool launchAtLogin_ = false;
     std::function<void()> onHotkeyChange_;

@@ -17,8 +17,10 @@ MenuPanelFacts MenuPanelFacts::of(const AppModel& model, const QDateTime& now) {
     }
     facts.now = now;
     facts.ejectingAll = model.ejectingAll();
-    // The glyph promises the key only where it is held.
-    facts.hotkeyEnabled = model.hotkeyEnabled() && model.hotkeyWorks();
+    // The glyph promises the key only where it is held, and only a key the desktop named.
+    if (model.hotkeyEnabled() && model.hotkeyWorks()) {
+        facts.hotkey = model.hotkeyKey();
+    }
     if (const DriveRulesController* rules = model.rules()) {
         facts.rulesPaused = rules->book().paused;
         facts.jobs = rules->jobs().values();
@@ -70,7 +72,7 @@ MenuPanelShown menuPanelShown(const MenuPanelFacts& facts) {
     shown.ejectAllShown = facts.drives > 0;
     shown.ejectAllText = facts.ejectingAll ? Localized::text("Ejecting…") : Localized::text("Eject All");
     shown.ejectAllEnabled = !facts.ejectingAll;
-    shown.hotkey = facts.hotkeyEnabled ? QStringLiteral("Ctrl+Alt+Super+E") : QString();
+    shown.hotkey = facts.hotkey;
     for (const RuleJob& job : runningJobsInOrder(facts.jobs)) {
         shown.jobs.append(ruleJobLineShown(job));
     }

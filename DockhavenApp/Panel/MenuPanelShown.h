@@ -24,7 +24,8 @@ struct MenuPanelFacts {
     QSet<QString> connected;
     QDateTime now;
     bool ejectingAll = false;
-    bool hotkeyEnabled = false;
+    // The hot key as the desktop names it while it is on and held; empty otherwise.
+    QString hotkey;
     bool rulesPaused = false;
     QList<RuleJob> jobs;
     // The sentence of a report (DisplayWords::sentence in the app).

@@ -25,12 +25,13 @@
 #include "DockhavenApp/Windows/MainWindow.h"
 #include "DockhavenApp/Windows/SettingsWindow.h"
 #include "DockhavenApp/Windows/WelcomeWindow.h"
+#include "DockhavenApp/Words/Localized.h"
 #include "MenuBaseline/StatusMenu/OpenWindow.h"
 #include "Platform/Async/Async.h"
 #include "Platform/Defaults/Defaults.h"
 #include "Platform/Desktop/AccessibleAnnouncer.h"
 #include "Platform/Desktop/DesktopActions.h"
-#include "Platform/Desktop/GlobalHotkey.h"
+#include "Platform/Desktop/HotkeyChoice.h"
 #include "Platform/Desktop/LinuxRunningApps.h"
 #include "Platform/Desktop/TrayWatch.h"
 #include "UpdateBanner/UpdateBanner.h"
@@ -246,11 +247,13 @@ void AppShell::refreshServices() {
 }
 
 void AppShell::setUpHotkey() {
-    m_hotkey = std::make_unique<Platform::GlobalHotkey>([this] { m_requests->hotkeyPressed(); });
+    m_hotkey = Platform::makeHotkey(Localized::text("Eject All"), [this] { m_requests->hotkeyPressed(); });
+    m_hotkey->setOnOutcome([this](Platform::HotkeyRegistering::Registration outcome) {
+        showHotkeyOutcome(outcome, *m_hotkey, *m_model);
+    });
     const auto apply = [this] {
-        const bool held = applyHotkey(m_model->hotkeyEnabled(), *m_hotkey);
-        if (m_model->hotkeyEnabled()) {
-            m_model->setHotkeyWorks(held);
+        if (const auto outcome = applyHotkey(m_model->hotkeyEnabled(), *m_hotkey)) {
+            showHotkeyOutcome(*outcome, *m_hotkey, *m_model);
         }
     };
     m_model->setOnHotkeyChange(apply);

@@ -22,7 +22,7 @@ namespace Platform {
 class AccessibleAnnouncer;
 class Clock;
 class Defaults;
-class GlobalHotkey;
+class HotkeyRegistering;
 class LinuxDesktopActions;
 class LinuxRunningApps;
 } // namespace Platform
@@ -76,5 +76,5 @@ private:
     QPointer<QWidget> m_panel;
     std::unique_ptr<ModelShellActions> m_actions;
     std::unique_ptr<ShellRequests> m_requests;
-    std::unique_ptr<Platform::GlobalHotkey> m_hotkey;
+    std::unique_ptr<Platform::HotkeyRegistering> m_hotkey;
 };

@@ -71,9 +71,10 @@ QList<Section> sections(Platform::FileManager fileManager) {
               "(which finishes the next time it runs). Without it, no drive is ever shown as backing up.")},
         {text("Eject All, the shortcut and automation"),
          text("Eject All ejects every drive, one after another, and lists the result for each. Where the "
-              "desktop lets Dockhaven have it, Ctrl+Alt+Super+E does it from any app; elsewhere, Settings "
-              "says so, and the command dockhaven eject-all can be given a key in your desktop’s keyboard "
-              "settings. From a terminal or a script, use dockhaven eject-all or dockhaven eject NAME. "
+              "desktop lets Dockhaven have it, Ctrl+Alt+Super+E (or the key the desktop gives it instead, "
+              "named in Settings) does it from any app; elsewhere, Settings says so, and the command "
+              "dockhaven eject-all can be given a key in your desktop’s keyboard settings. From a terminal "
+              "or a script, use dockhaven eject-all or dockhaven eject NAME. "
               "Links: dockhaven://eject-all, dockhaven://eject?drive=Name, dockhaven://check?drive=Name.")},
         {text("Disk images and network shares"), text("They’re hidden at first. Turn them on in Settings › General.")},
         {text("Privacy"),

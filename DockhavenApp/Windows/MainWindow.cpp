@@ -17,9 +17,6 @@
 
 namespace {
 
-// The global hot key, as the desktop writes key combinations.
-const QString hotKeyText = QStringLiteral("Ctrl+Alt+Super+E");
-
 QWidget* spacer(QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -57,7 +54,7 @@ MainPage pageFor(const QString& stored) {
     return MainPage::drives;
 }
 
-MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, bool hotkeyHeld) {
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, const QString& hotkey) {
     MainToolbarContent content;
     content.page = pageFor(stored);
     content.selectedSegment = static_cast<int>(pageTags().indexOf(stored));
@@ -71,8 +68,8 @@ MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingA
     content.checkAgainTooltip = content.showsChoose ? Localized::text("Check the file again")
                                                     : Localized::text("Check the drives again");
     content.ejectAllTitle = Localized::text("Eject All");
-    content.ejectAllTooltip = hotkeyHeld ? Localized::format("Eject every drive (%@)", {hotKeyText})
-                                         : Localized::text("Eject every drive");
+    content.ejectAllTooltip = hotkey.isEmpty() ? Localized::text("Eject every drive")
+                                               : Localized::format("Eject every drive (%@)", {hotkey});
     content.ejectAllEnabled = hasDrives && !ejectingAll;
     return content;
 }
@@ -185,9 +182,9 @@ QWidget* MainWindow::pageWidget(MainPage page) const {
 }
 
 void MainWindow::update() {
+    const QString hotkey = model_.hotkeyEnabled() && model_.hotkeyWorks() ? model_.hotkeyKey() : QString();
     const MainToolbarContent content =
-        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll(),
-                                   model_.hotkeyEnabled() && model_.hotkeyWorks());
+        MainWindowContent::toolbar(stored(), !model_.drives().isEmpty(), model_.ejectingAll(), hotkey);
     const QList<QAbstractButton*> buttons = segments_->buttons();
     segments_->setExclusive(false);
     for (int index = 0; index < buttons.size(); ++index) {

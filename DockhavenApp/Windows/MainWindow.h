@@ -2,6 +2,7 @@
 
 #include "DockhavenApp/Views/PageServices.h"
 #include "Platform/Defaults/Defaults.h"
+#include "Platform/Desktop/HotkeyRegistering.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -47,8 +48,10 @@ QStringList pageTags();
 
 // The page a stored value shows: exact text, anything else the Drives page.
 MainPage pageFor(const QString& stored);
-// The Eject All tooltip names the hot key only while it is on and held (`hotkeyHeld`).
-MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll, bool hotkeyHeld = true);
+// The Eject All tooltip names the hot key (`hotkey`, as the desktop names it) only while it is on
+// and held; an empty `hotkey` names none.
+MainToolbarContent toolbar(const QString& stored, bool hasDrives, bool ejectingAll,
+                           const QString& hotkey = QString::fromLatin1(Platform::hotkeyName));
 
 
 } // namespace MainWindowContent

@@ -33,6 +33,13 @@ const char* const tags[] = {"general", "automation", "privacy", "more"};
 
 } // namespace
 
+QString hotkeyLabel(const QString& key) {
+    if (key.isEmpty()) {
+        return Localized::text("Eject All with a keyboard shortcut from any app");
+    }
+    return Localized::format("Eject All with %@ from any app", {key});
+}
+
 SettingsLook look(const QString& historyPath, const QString& rulesPath, const QString& homePath) {
     SettingsLook look;
     look.windowTitle = Localized::text("Dockhaven Settings");
@@ -49,7 +56,7 @@ SettingsLook look(const QString& historyPath, const QString& rulesPath, const QS
     look.drivesFooter = Localized::text("External drives, cards and sticks always show. This computer’s own disks never do.");
 
     look.keyboardHeader = Localized::text("Keyboard");
-    look.hotkey = Localized::format("Eject All with %@ from any app", {hotkeyText});
+    look.hotkey = hotkeyLabel(hotkeyText);
     look.hotkeyUnavailable = Localized::format(
         "%@ can’t be used in this session: another program holds it, or the desktop doesn’t let apps take keys. To "
         "eject all from a key, add the command dockhaven eject-all as a shortcut in your desktop’s keyboard settings.",
@@ -288,6 +295,11 @@ void SettingsWindow::syncFromModel() {
     diskImages_->setChecked(model_->showDiskImages());
     networkShares_->setChecked(model_->showNetworkShares());
     hotkey_->setChecked(model_->hotkeyEnabled());
+    // While the key works, it is named as the desktop names it; otherwise as the app asks for it.
+    const QString key = model_->hotkeyWorks() ? model_->hotkeyKey() : SettingsContent::hotkeyText;
+    const QString title = SettingsContent::hotkeyLabel(key);
+    hotkey_->setText(checkText(title));
+    hotkey_->setAccessibleName(title);
     hotkeyNote_->setVisible(model_->hotkeyEnabled() && !model_->hotkeyWorks());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/HotkeyRegistering.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -46,6 +48,7 @@ struct SettingsLook {
     QString drivesFooter;
 
     QString keyboardHeader;
+    // The switch as it reads before the desktop names the key it gave.
     QString hotkey;
     // Under the switch while it is on and the key could not be had.
     QString hotkeyUnavailable;
@@ -65,7 +68,11 @@ struct SettingsLook {
 namespace SettingsContent {
 
 inline constexpr const char* tabKey = "settingsTab";
-inline const QString hotkeyText = QStringLiteral("Ctrl+Alt+Super+E");
+inline const QString hotkeyText = QString::fromLatin1(Platform::hotkeyName);
+
+// The hot key's switch, naming `key` as the desktop names it; without a name, a key the desktop
+// bound without saying which.
+QString hotkeyLabel(const QString& key);
 
 // The files the Privacy tab names, shown with "~" for the home folder.
 SettingsLook look(const QString& historyPath, const QString& rulesPath, const QString& homePath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/HotkeyRegistering.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 
@@ -8,22 +10,6 @@
 #include <vector>
 
 namespace Platform {
-
-// Registering the one global key combination and hearing its presses. Main thread.
-class HotkeyRegistering {
-public:
-    enum class Registration {
-        registered,
-        // Another program holds the combination; it simply does not fire for us.
-        heldByAnother,
-        // No X11 display (a Wayland session, no display at all): nothing can be grabbed.
-        notPossible,
-    };
-    virtual ~HotkeyRegistering() = default;
-    virtual Registration registerKey() = 0;
-    virtual void unregisterKey() = 0;
-    virtual bool isRegistered() const = 0;
-};
 
 // Ctrl+Alt+Super+E from anywhere on the X11 desktop: a passive grab of the physical E key (the
 // same key on every layout, keycode 26) with Control, Alt (Mod1) and Super (Mod4) on every
@@ -47,6 +33,7 @@ public:
     Registration registerKey() override;
     void unregisterKey() override;
     bool isRegistered() const override { return m_registered; }
+    QString keyName() const override { return QString::fromLatin1(hotkeyName); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

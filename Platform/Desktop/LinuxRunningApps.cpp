@@ -1,6 +1,7 @@
 #include "Platform/Desktop/LinuxRunningApps.h"
 
 #include "Platform/Desktop/AppEntries.h"
+#include "Platform/Desktop/SessionType.h"
 #include "Platform/Processes/AppBundleRule.h"
 #include "Platform/Processes/Procfs.h"
 #include "Platform/Signals/Signals.h"
@@ -28,8 +29,7 @@ std::optional<QString> executableOf(std::int32_t pid) {
 LinuxRunningApps::LinuxRunningApps(const QByteArray& displayName, QObject* parent) : QObject(parent) {
     m_x11 = X11Session::connect(displayName);
     m_hasX11 = m_x11 != nullptr;
-    m_x11SeesEveryWindow = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                           && qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland");
+    m_x11SeesEveryWindow = !isWaylandSession();
     if (m_x11) {
         m_notifier = new QSocketNotifier(m_x11->fileDescriptor(), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &LinuxRunningApps::onX11Events);

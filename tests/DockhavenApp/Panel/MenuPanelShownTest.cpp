@@ -121,7 +121,7 @@ TEST(MenuPanelShown, ejectAllIsAbsentWithoutDrivesAndReadsEjectingWhileItRuns) {
     for (const Case& c : cases) {
         MenuPanelFacts f = facts(c.drives, 0);
         f.ejectingAll = c.ejecting;
-        f.hotkeyEnabled = c.hotkey;
+        f.hotkey = c.hotkey ? QStringLiteral("Ctrl+Alt+Super+E") : QString();
         const MenuPanelShown shown = menuPanelShown(f);
         EXPECT_EQ(shown.ejectAllShown, c.shown);
         EXPECT_EQ(shown.ejectAllText, QString::fromUtf8(c.text));
@@ -295,20 +295,30 @@ TEST(CheckIdleDrives, checksDrivesWithoutStateOrIdleAndSkipsBusyOnesAndDoesNothi
     EXPECT_FALSE(preview->state(stick.id).has_value());
 }
 
-// The panel's glyph promises the hot key only while it is on and held.
+// The panel's glyph promises the hot key only while it is on and held, under the name the
+// desktop gave it (a portal may bind another key, or one it does not name).
 TEST(MenuPanelShown, theHotKeyGlyphShowsOnlyAKeyThatIsHeld) {
     ModelHarness::Harness harness;
     auto model = harness.model();
+    EXPECT_EQ(model->hotkeyKey(), QStringLiteral("Ctrl+Alt+Super+E"));
     const struct {
         bool enabled;
         bool works;
+        const char* key;
         const char* glyph;
-    } cases[] = {{true, true, "Ctrl+Alt+Super+E"}, {true, false, ""}, {false, true, ""}, {false, false, ""}};
+    } cases[] = {
+        {true, true, "Ctrl+Alt+Super+E", "Ctrl+Alt+Super+E"},
+        {true, true, "Meta+Ctrl+Alt+E", "Meta+Ctrl+Alt+E"},
+        {true, true, "", ""},
+        {true, false, "Ctrl+Alt+Super+E", ""},
+        {false, true, "Ctrl+Alt+Super+E", ""},
+        {false, false, "Ctrl+Alt+Super+E", ""},
+    };
     for (const auto& c : cases) {
         model->setHotkeyEnabled(c.enabled);
-        model->setHotkeyWorks(c.works);
+        model->setHotkeyWorks(c.works, QString::fromUtf8(c.key));
         MenuPanelFacts f = MenuPanelFacts::of(*model, now);
         f.drives = 1;
-        EXPECT_EQ(menuPanelShown(f).hotkey, QString::fromUtf8(c.glyph)) << c.enabled << c.works;
+        EXPECT_EQ(menuPanelShown(f).hotkey, QString::fromUtf8(c.glyph)) << c.enabled << c.works << c.key;
     }
 }

@@ -45,8 +45,10 @@ TEST(MainWindowContent, thePageFollowsTheExactTagAndTheToolbarFollowsThePage) {
     EXPECT_EQ(content.ejectAllTooltip, "Eject every drive (Ctrl+Alt+Super+E)");
     EXPECT_EQ(content.chooseTooltip, "Choose a file or folder to see what’s using it");
     EXPECT_TRUE(content.ejectAllEnabled);
-    // Only a key that is on and held is named.
-    EXPECT_EQ(MainWindowContent::toolbar("drives", true, false, false).ejectAllTooltip, "Eject every drive");
+    // Only a key that is on and held is named, as the desktop names it.
+    EXPECT_EQ(MainWindowContent::toolbar("drives", true, false, QString()).ejectAllTooltip, "Eject every drive");
+    EXPECT_EQ(MainWindowContent::toolbar("drives", true, false, "Meta+Ctrl+Alt+E").ejectAllTooltip,
+              "Eject every drive (Meta+Ctrl+Alt+E)");
     EXPECT_FALSE(MainWindowContent::toolbar("drives", false, false).ejectAllEnabled);
     EXPECT_FALSE(MainWindowContent::toolbar("drives", true, true).ejectAllEnabled);
 }
@@ -61,7 +63,7 @@ TEST(MainWindowContent, speaksSpanish) {
     EXPECT_EQ(content.checkAgainTooltip, "Volver a comprobar el archivo");
     EXPECT_EQ(content.ejectAllTooltip, "Expulsar todas las unidades (Ctrl+Alt+Super+E)");
     EXPECT_EQ(MainWindowContent::toolbar("drives", true, false).checkAgainTooltip, "Volver a comprobar las unidades");
-    EXPECT_EQ(MainWindowContent::toolbar("drives", true, false, false).ejectAllTooltip, "Expulsar todas las unidades");
+    EXPECT_EQ(MainWindowContent::toolbar("drives", true, false, QString()).ejectAllTooltip, "Expulsar todas las unidades");
 }
 
 TEST(MainWindowContent, checksOnlyTheIdleDrivesOfALiveModel) {

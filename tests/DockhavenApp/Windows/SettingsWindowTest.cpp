@@ -172,19 +172,48 @@ TEST(SettingsWindow, saysWhenTheHotKeyCannotBeHad) {
     EXPECT_EQ(window.hotkeyNote()->textFormat(), Qt::PlainText);
 
     model->setHotkeyEnabled(true);
-    model->setHotkeyWorks(true);
+    model->setHotkeyWorks(true, QStringLiteral("Ctrl+Alt+Super+E"));
     EXPECT_FALSE(window.hotkeyNote()->isVisible());
-    model->setHotkeyWorks(false);
+    model->setHotkeyWorks(false, QString());
     EXPECT_TRUE(window.hotkeyNote()->isVisible());
+    EXPECT_EQ(window.hotkeyBox()->text(), QStringLiteral("Eject All with Ctrl+Alt+Super+E from any app"));
     // Switched off, the key is promised nowhere and nothing needs saying.
     window.hotkeyBox()->click();
     EXPECT_FALSE(model->hotkeyEnabled());
     EXPECT_FALSE(window.hotkeyNote()->isVisible());
 
     const SpanishWords spanish;
+    EXPECT_EQ(SettingsContent::hotkeyLabel(QString()),
+              QStringLiteral("Expulsar todo con un atajo de teclado desde cualquier app"));
     EXPECT_EQ(SettingsContent::look(QString(), QString(), QDir::homePath()).hotkeyUnavailable,
               QStringLiteral("Ctrl+Alt+Super+E no se puede usar en esta sesión: otro programa la tiene, o el "
                              "escritorio no deja que las apps tomen teclas. Para expulsarlo todo con una tecla, añade "
                              "el comando dockhaven eject-all como atajo en la configuración de teclado de tu "
                              "escritorio."));
+}
+
+// A desktop portal may bind another key than the one asked for, or one it does not name: the
+// switch names the key the desktop gave, or none, and never one it does not know.
+TEST(SettingsWindow, theHotKeySwitchNamesTheKeyTheDesktopGave) {
+    ModelHarness::Harness harness;
+    auto model = harness.model();
+    SettingsWindow window(*model, harness.defaults.get(), placeholder());
+    window.tabs()->setCurrentIndex(1);
+    model->setHotkeyEnabled(true);
+    const struct {
+        bool works;
+        const char* key;
+        const char* title;
+    } cases[] = {
+        {true, "Meta+Ctrl+Alt+E", "Eject All with Meta+Ctrl+Alt+E from any app"},
+        {true, "", "Eject All with a keyboard shortcut from any app"},
+        {true, "Ctrl+&", "Eject All with Ctrl+& from any app"},
+        {false, "", "Eject All with Ctrl+Alt+Super+E from any app"},
+    };
+    for (const auto& c : cases) {
+        model->setHotkeyWorks(c.works, QString::fromUtf8(c.key));
+        EXPECT_EQ(window.hotkeyBox()->accessibleName(), QString::fromUtf8(c.title)) << c.key;
+        EXPECT_EQ(window.hotkeyBox()->text(), QString::fromUtf8(c.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_EQ(window.hotkeyNote()->isVisibleTo(&window), !c.works) << c.key;
+    }
 }
