@@ -7,6 +7,7 @@
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
@@ -41,24 +42,6 @@ QString run(const QProcessEnvironment& environment, const QString& program, cons
     process.start(program, arguments);
     process.waitForFinished(milliseconds);
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The mount paths under the media folders, where the program lists drives.
-QStringList mediaMounts() {
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    if (!mounts.open(QIODevice::ReadOnly)) {
-        return {QStringLiteral("(the mount table could not be read)")};
-    }
-    QStringList paths;
-    for (const QString& line :
-         QString::fromUtf8(mounts.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString path = line.section(QLatin1Char(' '), 1, 1);
-        path.replace(QStringLiteral("\\040"), QStringLiteral(" "));
-        if (path.startsWith(QStringLiteral("/media/")) || path.startsWith(QStringLiteral("/run/media/"))) {
-            paths.append(path);
-        }
-    }
-    return paths;
 }
 
 // [x, y, width, height], as the screen reader's script gives extents.
@@ -253,27 +236,11 @@ protected:
         return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // An Eject All reaches every drive the program lists: every mount under the media folders.
-    // The test account cannot eject another account's drives (udisks2 asks for an administrator
-    // then), but its own drives of another run on this machine (another checkout's tests) it
-    // can. Waits up to a minute for the media folders to hold these drives alone, and skips the
-    // test when they do not.
+    // Waits up to a minute until the drives an Eject All would reach are these alone (see
+    // MediaMounts), and skips the test when they are not.
     void onlyTheseDrives(const std::vector<const LoopDrive*>& drives) {
-        QStringList own;
-        for (const LoopDrive* drive : drives) {
-            own += drive->mountPaths();
-        }
-        QStringList others;
-        const bool alone = VirtualDesktop::waitUntil(
-            [&] {
-                others = mediaMounts();
-                for (const QString& path : own) {
-                    others.removeAll(path);
-                }
-                return others.isEmpty();
-            },
-            std::chrono::seconds(60));
-        if (!alone) {
+        const QStringList others = MediaMounts::othersThan(drives, std::chrono::seconds(60));
+        if (!others.isEmpty()) {
             GTEST_SKIP() << "other drives are mounted, which an Eject All would reach: "
                          << others.join(QStringLiteral(", ")).toStdString();
         }

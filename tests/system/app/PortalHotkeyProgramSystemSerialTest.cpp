@@ -3,6 +3,7 @@
 #include "tests/support/bus/PortalStandIn.h"
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QDBusObjectPath>
@@ -25,7 +26,8 @@ bool mounted(const QString& mountPath) {
 // The real dockhaven where the session says it is Wayland (it still draws on the virtual X
 // display, as on XWayland), with the stand-in portal on the desktop's session bus: the hot key is
 // asked of the portal, not grabbed, and the portal's activation of it ejects the drives. That is
-// every drive the test account has, so the program runs alone (a serial test).
+// every drive the program lists, so the program runs alone (a serial test) and waits until the
+// machine's media folders hold its own drive alone.
 TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivationEjects) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     const VirtualDesktop::Options options{.tray = true};
@@ -34,6 +36,11 @@ TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivation
     const std::unique_ptr<LoopDrive> drive =
         LoopDrive::create({.labels = {QStringLiteral("Camera")}}, &error);
     ASSERT_TRUE(drive) << error.toStdString();
+    if (const QStringList others = MediaMounts::othersThan({drive.get()}, std::chrono::seconds(60));
+        !others.isEmpty()) {
+        GTEST_SKIP() << "other drives are mounted, which the hot key's Eject All would reach: "
+                     << others.join(QStringLiteral(", ")).toStdString();
+    }
     const std::unique_ptr<VirtualDesktop> desktop = VirtualDesktop::start(options, &error);
     ASSERT_TRUE(desktop) << error.toStdString();
     const std::unique_ptr<PortalStandIn> portal =
