@@ -203,6 +203,8 @@ RulesPage::RulesPage(DriveRulesController& controller, std::shared_ptr<RuleChoos
     header->addWidget(pickerLabel);
     newDrives_ = new QComboBox;
     newDrives_->setAccessibleName(Localized::text("New drives"));
+    // On Linux a screen reader names a combo box by its choice and reads its label from this.
+    pickerLabel->setBuddy(newDrives_);
     newDrives_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pickerLabel->setBuddy(newDrives_);
     connect(newDrives_, &QComboBox::activated, this, [this](int index) {

@@ -158,8 +158,9 @@ TEST(RulesPage, controlsReachTheControllerAndTheEditorFollowsTheSelection) {
     EXPECT_EQ(page.editor()->volumeId(), QStringLiteral("V0"));
 }
 
-// A screen reader's toggle of the switch pauses the rules as a click does; a row is one choice of
-// several, whose press shows that drive, and pressing the shown row keeps it shown.
+// A screen reader's toggle of the switch pauses the rules as a click does; the choice for new
+// drives is read with its label; a row is one choice of several, whose press shows that drive,
+// and pressing the shown row keeps it shown.
 TEST(RulesPage, aScreenReadersToggleAndPressReachTheController) {
     RulesUiRig rig;
     RuleBook book;
@@ -178,6 +179,13 @@ TEST(RulesPage, aScreenReadersToggleAndPressReachTheController) {
     screenReaderToggle(page.rulesSwitch());
     EXPECT_FALSE(controller->book().paused);
     EXPECT_TRUE(page.rulesSwitch()->isChecked());
+
+    // The choice for new drives is read with its label.
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(page.newDrivesPicker());
+    ASSERT_NE(picker, nullptr);
+    const auto labels = picker->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), QStringLiteral("New drives"));
 
     ASSERT_EQ(page.rows().size(), 2);
     QAccessibleInterface* second = QAccessible::queryAccessibleInterface(page.rows().at(1));
