@@ -25,7 +25,8 @@ QStringList paths() {
     return found;
 }
 
-QStringList othersThan(const std::vector<const LoopDrive*>& drives, std::chrono::milliseconds wait) {
+std::optional<QString> missingOwnDrivesAlone(const std::vector<const LoopDrive*>& drives,
+                                             std::chrono::milliseconds wait) {
     QStringList own;
     for (const LoopDrive* drive : drives) {
         own += drive->mountPaths();
@@ -36,8 +37,12 @@ QStringList othersThan(const std::vector<const LoopDrive*>& drives, std::chrono:
         for (const QString& path : own) {
             others.removeAll(path);
         }
-        if (others.isEmpty() || deadline.hasExpired()) {
-            return others;
+        if (others.isEmpty()) {
+            return std::nullopt;
+        }
+        if (deadline.hasExpired()) {
+            return QStringLiteral("other drives are mounted, which an Eject All would reach: ") +
+                   others.join(QStringLiteral(", "));
         }
         QThread::msleep(500);
     }

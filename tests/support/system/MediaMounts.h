@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class LoopDrive;
@@ -14,8 +16,10 @@ namespace MediaMounts {
 // The mount paths under /media and /run/media.
 QStringList paths();
 
-// The mount paths under the media folders that are none of these drives', once they are gone or
-// the time has run out (none: an Eject All reaches these drives alone).
-QStringList othersThan(const std::vector<const LoopDrive*>& drives, std::chrono::milliseconds wait);
+// Waits until the mounts under the media folders are these drives' alone, or the time has run out:
+// none when an Eject All reaches these drives alone, else the reason naming the others (for
+// DOCKHAVEN_REQUIRE_FACILITY).
+std::optional<QString> missingOwnDrivesAlone(const std::vector<const LoopDrive*>& drives,
+                                             std::chrono::milliseconds wait);
 
 } // namespace MediaMounts

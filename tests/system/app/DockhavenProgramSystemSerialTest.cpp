@@ -237,13 +237,10 @@ protected:
     }
 
     // Waits up to a minute until the drives an Eject All would reach are these alone (see
-    // MediaMounts), and skips the test when they are not.
+    // MediaMounts); when they are not, skips the test, or fails it where every facility is
+    // required (CI), so that it never passes unrun there.
     void onlyTheseDrives(const std::vector<const LoopDrive*>& drives) {
-        const QStringList others = MediaMounts::othersThan(drives, std::chrono::seconds(60));
-        if (!others.isEmpty()) {
-            GTEST_SKIP() << "other drives are mounted, which an Eject All would reach: "
-                         << others.join(QStringLiteral(", ")).toStdString();
-        }
+        DOCKHAVEN_REQUIRE_FACILITY(MediaMounts::missingOwnDrivesAlone(drives, std::chrono::seconds(60)));
     }
 
     // Clicks the app's tray icon, as a user opens the panel.
@@ -704,7 +701,7 @@ TEST_F(DockhavenProgramSystemTest, TheHotKeyEjectsTheDrivesAndShowsTheSummaryToa
     ASSERT_TRUE(drive);
     // The key ejects every drive the program lists.
     onlyTheseDrives({drive.get()});
-    if (IsSkipped()) {
+    if (IsSkipped() || HasFatalFailure()) {
         return;
     }
 

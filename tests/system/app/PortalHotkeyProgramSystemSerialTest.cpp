@@ -36,11 +36,7 @@ TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivation
     const std::unique_ptr<LoopDrive> drive =
         LoopDrive::create({.labels = {QStringLiteral("Camera")}}, &error);
     ASSERT_TRUE(drive) << error.toStdString();
-    if (const QStringList others = MediaMounts::othersThan({drive.get()}, std::chrono::seconds(60));
-        !others.isEmpty()) {
-        GTEST_SKIP() << "other drives are mounted, which the hot key's Eject All would reach: "
-                     << others.join(QStringLiteral(", ")).toStdString();
-    }
+    DOCKHAVEN_REQUIRE_FACILITY(MediaMounts::missingOwnDrivesAlone({drive.get()}, std::chrono::seconds(60)));
     const std::unique_ptr<VirtualDesktop> desktop = VirtualDesktop::start(options, &error);
     ASSERT_TRUE(desktop) << error.toStdString();
     const std::unique_ptr<PortalStandIn> portal =
