@@ -17,7 +17,7 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
-// The shortcuts specification's form of Ctrl+Alt+Super+E.
+// Ctrl+Alt+Super+E as the portal writes key combinations (modifier names, then the key).
 const QString preferredTrigger = QStringLiteral("CTRL+ALT+LOGO+e");
 
 // The portal names a request after the caller's unique name (":1.42" as "1_42") and its token.

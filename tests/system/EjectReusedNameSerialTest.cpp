@@ -3,6 +3,7 @@
 #include "DockhavenKit/Volumes/VolumeList.h"
 #include "Platform/Volumes/MountTable.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
@@ -14,10 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 // This program runs alone: it frees a loop device and attaches another image, which takes the
@@ -47,15 +46,6 @@ QByteArray backingFile(const QString& kernelName) {
 bool isMounted(const QString& path) {
     return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
         .has_value();
-}
-
-std::optional<Drive> listedDriveAt(const QString& mountPath) {
-    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-        if (drive.mountPaths().contains(mountPath)) {
-            return drive;
-        }
-    }
-    return std::nullopt;
 }
 
 // A second image the user attaches through udisks2 and mounts, as a stick plugged in after

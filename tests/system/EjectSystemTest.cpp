@@ -7,6 +7,7 @@
 #include "Platform/Volumes/MountTable.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
@@ -20,26 +21,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-std::optional<Drive> listedDrive(const LoopDrive& loop) {
-    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-        if (drive.mountPaths().contains(loop.mountPath(0))) {
-            return drive;
-        }
-    }
-    return std::nullopt;
-}
 
 bool isMounted(const QString& path) {
     return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
@@ -287,12 +277,7 @@ TEST(EjectSystem, aDriveMountedAsRootIsRefusedToTheUserWithUdisksReason) {
     ASSERT_TRUE(folder) << error.toStdString();
     const auto mount = RootFixture::Mount::device(loop->devicePath(), mountPath, &error);
     ASSERT_TRUE(mount) << error.toStdString();
-    std::optional<Drive> drive;
-    for (const Drive& listed : VolumeList::drives(VolumeFilter{true, true})) {
-        if (listed.mountPaths().contains(mountPath)) {
-            drive = listed;
-        }
-    }
+    const std::optional<Drive> drive = listedDriveAt(mountPath);
     ASSERT_TRUE(drive) << mountPath.toStdString();
 
     for (const bool force : {false, true}) {

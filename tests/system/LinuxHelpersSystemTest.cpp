@@ -5,6 +5,7 @@
 #include "DockhavenKit/Volumes/VolumeList.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/processes/HoldingChild.h"
+#include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
@@ -16,31 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
-
-std::optional<Drive> listedDrive(const LoopDrive& loop) {
-    for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-        if (drive.mountPaths().contains(loop.mountPath(0))) {
-            return drive;
-        }
-    }
-    return std::nullopt;
-}
-
-std::unique_ptr<LoopDrive> makeDrive(const QString& label, QString* error) {
-    LoopDrive::Options options;
-    options.labels = {label};
-    std::unique_ptr<LoopDrive> loop;
-    for (int attempt = 0; attempt < 3 && !loop; ++attempt) {
-        loop = LoopDrive::create(options, error);
-    }
-    return loop;
-}
 
 // Whether the process has the file open (its descriptors are read as /proc shows them).
 bool hasOpen(pid_t pid, const QString& path) {
@@ -72,7 +52,7 @@ QString udisksctl(const QStringList& arguments, int* exitCode) {
 TEST(LinuxHelpersSystem, aFileIndexerHoldingAFileIsExplainedAsFileIndexing) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     QString error;
-    const auto loop = makeDrive(QStringLiteral("Index"), &error);
+    const auto loop = LoopDrive::create({.labels = {QStringLiteral("Index")}}, &error);
     ASSERT_TRUE(loop) << error.toStdString();
     const QString file = loop->mountPath() + QStringLiteral("/notes.txt");
     QFile notes(file);
@@ -118,7 +98,7 @@ TEST(LinuxHelpersSystem, aFileIndexerHoldingAFileIsExplainedAsFileIndexing) {
 TEST(LinuxHelpersSystem, aDiskImageAttachedFromTheDriveIsNamedWithItsWayOut) {
     DOCKHAVEN_REQUIRE_FACILITY(SystemFacilities::loopDrivesMissing());
     QString error;
-    const auto loop = makeDrive(QStringLiteral("Images"), &error);
+    const auto loop = LoopDrive::create({.labels = {QStringLiteral("Images")}}, &error);
     ASSERT_TRUE(loop) << error.toStdString();
     const QString image = loop->mountPath() + QStringLiteral("/inner.img");
     QFile file(image);

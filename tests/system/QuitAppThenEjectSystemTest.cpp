@@ -7,24 +7,22 @@
 #include "Platform/Signals/Pidfd.h"
 #include "Platform/Signals/Signals.h"
 #include "Platform/Volumes/MountTable.h"
-
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/desktop/VirtualDesktop.h"
+#include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 using Platform::DesktopEntry;
 using Platform::RunningApp;
@@ -97,14 +95,7 @@ protected:
         m_loop.reset();
     }
 
-    std::optional<Drive> listedDrive() const {
-        for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-            if (drive.mountPaths().contains(m_loop->mountPath(0))) {
-                return drive;
-            }
-        }
-        return std::nullopt;
-    }
+    std::optional<Drive> listedDrive() const { return ::listedDrive(*m_loop); }
 
     // Writes the entry and launches it; the app once its window is up (it opens its file first).
     std::optional<RunningApp> launch(const QString& heldFile) {

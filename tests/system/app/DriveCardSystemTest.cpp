@@ -46,12 +46,7 @@ TEST(DriveCardSystem, NamesTheHolderAndEjectsOnceItLetsGo) {
     model.start();
 
     QString error;
-    LoopDrive::Options options;
-    options.labels = {QStringLiteral("Card")};
-    std::unique_ptr<LoopDrive> loop;
-    for (int attempt = 0; attempt < 3 && !loop; ++attempt) {
-        loop = LoopDrive::create(options, &error);
-    }
+    const std::unique_ptr<LoopDrive> loop = LoopDrive::create({.labels = {QStringLiteral("Card")}}, &error);
     ASSERT_TRUE(loop) << error.toStdString();
     auto child = HoldingChild::reading(loop->mountPath() + QStringLiteral("/notes.txt"), &error);
     ASSERT_TRUE(child) << error.toStdString();

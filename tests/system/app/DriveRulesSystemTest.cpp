@@ -13,6 +13,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/desktop/FakeDesktop.h"
 #include "tests/support/rules/EligibleTestDrive.h"
+#include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/SystemFacilities.h"
 
@@ -22,10 +23,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -47,13 +46,12 @@ public:
                 if (!sameVolume) {
                     return false;
                 }
-                for (const Drive& drive : VolumeList::drives(VolumeFilter{true, true})) {
-                    if (drive.mountPaths().contains(mountPath)) {
-                        const DriveVerdict::Case verdict = makeSystemEjectFlow().run(drive, false).verdict.which();
-                        return verdict == DriveVerdict::Case::ejected || verdict == DriveVerdict::Case::unmountedOnly;
-                    }
+                const std::optional<Drive> drive = listedDriveAt(mountPath);
+                if (!drive) {
+                    return false;
                 }
-                return false;
+                const DriveVerdict::Case verdict = makeSystemEjectFlow().run(*drive, false).verdict.which();
+                return verdict == DriveVerdict::Case::ejected || verdict == DriveVerdict::Case::unmountedOnly;
             },
             [done](bool ejected) { done(ejected); });
     }
