@@ -1,5 +1,7 @@
 #include "tests/support/bus/PortalStandIn.h"
 
+#include "tests/support/processes/StopProcess.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -51,11 +53,7 @@ std::unique_ptr<PortalStandIn> PortalStandIn::start(const QString& busAddress, c
 }
 
 PortalStandIn::~PortalStandIn() {
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    stopProcess(m_process, 3000);
     m_bus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(m_connectionName);
 }

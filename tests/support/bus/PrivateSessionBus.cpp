@@ -1,5 +1,7 @@
 #include "tests/support/bus/PrivateSessionBus.h"
 
+#include "tests/support/processes/StopProcess.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -36,11 +38,7 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::start(QString* error, cons
 }
 
 PrivateSessionBus::~PrivateSessionBus() {
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(3000);
-    }
+    stopProcess(m_daemon, 3000);
 }
 
 QDBusConnection PrivateSessionBus::connect(const QString& name) const {

@@ -6,6 +6,7 @@
 #include "tests/support/desktop/StatusNotifierWatcherStub.h"
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/processes/HoldingChild.h"
+#include "tests/support/processes/StopProcess.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
@@ -122,13 +123,7 @@ protected:
         if (started > 0) {
             ::kill(static_cast<pid_t>(started), SIGTERM);
         }
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(5000)) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        }
+        stopProcess(app, 5000);
     }
 
     static std::optional<QString> missingTools() {
@@ -252,13 +247,7 @@ protected:
 
     // Ends the program, and the desktop with it, so the next start is a fresh one.
     void stopProgram() {
-        if (app.state() != QProcess::NotRunning) {
-            app.terminate();
-            if (!app.waitForFinished(10000)) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        }
+        stopProcess(app, 10000);
         desktop.reset();
     }
 

@@ -2,6 +2,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/bus/PortalStandIn.h"
 #include "tests/support/desktop/VirtualDesktop.h"
+#include "tests/support/processes/StopProcess.h"
 #include "tests/support/system/LoopDrive.h"
 #include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
@@ -57,13 +58,7 @@ TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivation
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(DOCKHAVEN_PROGRAM), {});
     ASSERT_TRUE(app.waitForStarted(10000)) << app.errorString().toStdString();
-    const auto stop = qScopeGuard([&] {
-        app.terminate();
-        if (!app.waitForFinished(10000)) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    });
+    const auto stop = qScopeGuard([&] { stopProcess(app, 10000); });
 
     ASSERT_TRUE(VirtualDesktop::waitUntil(
         [&] { return !portal->calls().filter(QStringLiteral("BindShortcuts")).isEmpty(); },
