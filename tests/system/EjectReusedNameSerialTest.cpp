@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QDBusInterface>
@@ -41,11 +42,6 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
 QByteArray backingFile(const QString& kernelName) {
     QFile backing(QStringLiteral("/sys/class/block/%1/loop/backing_file").arg(kernelName));
     return backing.open(QIODevice::ReadOnly) ? backing.readAll().trimmed() : QByteArray();
-}
-
-bool isMounted(const QString& path) {
-    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
-        .has_value();
 }
 
 // A second image the user attaches through udisks2 and mounts, as a stick plugged in after
@@ -152,17 +148,17 @@ TEST(EjectSystem, aRecordWhoseLoopNameWasReusedEjectsNothingAndReportsTheDriveGo
                      << " was taken before the second image, which became "
                      << second.kernelName().toStdString();
     }
-    ASSERT_TRUE(isMounted(second.mountPath()));
+    ASSERT_TRUE(MediaMounts::isMounted(second.mountPath()));
 
     const DriveReport report = makeSystemEjectFlow().run(*listed, false);
     EXPECT_EQ(report.verdict, DriveVerdict::failed(DAStatus::noResources, std::nullopt))
         << report.verdict.toJson().value(QStringLiteral("case")).toString().toStdString();
-    EXPECT_TRUE(isMounted(second.mountPath()));
+    EXPECT_TRUE(MediaMounts::isMounted(second.mountPath()));
     EXPECT_EQ(backingFile(first->kernelName()), second.image());
 
     // A listing made now names the newcomer, and its own record ejects it.
     const std::optional<Drive> relisted = listedDriveAt(second.mountPath());
     ASSERT_TRUE(relisted);
     EXPECT_TRUE(makeSystemEjectFlow().run(*relisted, false).verdict.isDone());
-    EXPECT_FALSE(isMounted(second.mountPath()));
+    EXPECT_FALSE(MediaMounts::isMounted(second.mountPath()));
 }

@@ -9,6 +9,7 @@
 #include "tests/support/processes/HoldingChild.h"
 #include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/RootFixture.h"
 #include "tests/support/system/SystemFacilities.h"
 
@@ -30,11 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isMounted(const QString& path) {
-    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
-        .has_value();
-}
 
 // The loop device still carries the drive's image.
 bool isAttached(const LoopDrive& loop) {
@@ -106,13 +102,13 @@ TEST(EjectSystem, aHeldDriveStaysThenEjectsOnceLetGo) {
     const DriveReport held = flow.run(*drive, false);
     ASSERT_EQ(held.verdict.which(), DriveVerdict::Case::inUse) << held.verdict.toJson().size();
     EXPECT_TRUE(pids(held.verdict.holders()).contains(child->pid()));
-    EXPECT_TRUE(isMounted(loop->mountPath()));
+    EXPECT_TRUE(MediaMounts::isMounted(loop->mountPath()));
     EXPECT_TRUE(isAttached(*loop));
 
     child->stop();
     const DriveReport ejected = flow.run(*drive, false);
     EXPECT_EQ(ejected.verdict, DriveVerdict::ejected());
-    EXPECT_FALSE(isMounted(loop->mountPath()));
+    EXPECT_FALSE(MediaMounts::isMounted(loop->mountPath()));
     EXPECT_FALSE(isAttached(*loop));
 }
 
@@ -126,8 +122,8 @@ TEST(EjectSystem, aTwoPartitionDriveIsUnmountedWholeAndEjected) {
 
     const DriveReport report = quickFlow().run(*drive, false);
     EXPECT_EQ(report.verdict, DriveVerdict::ejected());
-    EXPECT_FALSE(isMounted(loop->mountPath(0)));
-    EXPECT_FALSE(isMounted(loop->mountPath(1)));
+    EXPECT_FALSE(MediaMounts::isMounted(loop->mountPath(0)));
+    EXPECT_FALSE(MediaMounts::isMounted(loop->mountPath(1)));
     EXPECT_FALSE(isAttached(*loop));
 }
 
@@ -147,7 +143,7 @@ TEST(EjectSystem, aForcedEjectWithAFileOpenIsNotReportedEjected) {
     EXPECT_EQ(report.verdict.which(), DriveVerdict::Case::inUse);
     EXPECT_TRUE(pids(report.verdict.holders()).contains(child->pid()));
     // The file system was detached but lives on: the image must stay attached under it.
-    EXPECT_FALSE(isMounted(loop->mountPath()));
+    EXPECT_FALSE(MediaMounts::isMounted(loop->mountPath()));
     EXPECT_TRUE(isAttached(*loop));
 
     // Once the file is closed, the same forced eject finishes the job.
@@ -196,7 +192,7 @@ TEST(EjectSystem, quitAndRetryWaitsOnAProgramThatIgnoresTheSignal) {
     const DriveReport report = flow.quitAndRetry(*drive, holders, {child->pid()});
     ASSERT_EQ(report.verdict.which(), DriveVerdict::Case::waitingOnApps);
     EXPECT_EQ(pids(report.verdict.holders()), QList<std::int32_t>{child->pid()});
-    EXPECT_TRUE(isMounted(loop->mountPath()));
+    EXPECT_TRUE(MediaMounts::isMounted(loop->mountPath()));
     EXPECT_TRUE(isAttached(*loop));
 }
 
@@ -253,10 +249,10 @@ TEST(EjectSystem, aMountMadeAsRootWithoutABlockDeviceIsRefusedToTheUserByPath) {
         auto child = HoldingChild::reading(share.path() + QStringLiteral("/open"), &error);
         ASSERT_TRUE(child) << error.toStdString();
         EXPECT_EQ(ejector.eject(share.drive(), false), refused);
-        EXPECT_TRUE(isMounted(share.path()));
+        EXPECT_TRUE(MediaMounts::isMounted(share.path()));
     }
     EXPECT_EQ(ejector.eject(share.drive(), false), refused);
-    EXPECT_TRUE(isMounted(share.path()));
+    EXPECT_TRUE(MediaMounts::isMounted(share.path()));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
 }
 
@@ -290,7 +286,7 @@ TEST(EjectSystem, aDriveMountedAsRootIsRefusedToTheUserWithUdisksReason) {
                         .toString()
                         .contains(QStringLiteral("Not authorized")))
             << QJsonDocument(report.verdict.toJson()).toJson(QJsonDocument::Compact).toStdString();
-        EXPECT_TRUE(isMounted(mountPath));
+        EXPECT_TRUE(MediaMounts::isMounted(mountPath));
         EXPECT_TRUE(isAttached(*loop));
     }
 }

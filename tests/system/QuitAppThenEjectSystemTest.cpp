@@ -12,6 +12,7 @@
 #include "tests/support/desktop/VirtualDesktop.h"
 #include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
@@ -34,11 +35,6 @@ constexpr const char* entryId = "org.dockhaven.TestWindow.desktop";
 bool gone(std::int32_t pid, std::uint64_t startTime) {
     const std::optional<Platform::ProcessStamp> stamp = Platform::Signals::readStamp(pid);
     return !stamp || stamp->zombie || stamp->startTime != startTime;
-}
-
-bool isMounted(const QString& path) {
-    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path))
-        .has_value();
 }
 
 bool isAttached(const LoopDrive& loop) {
@@ -174,6 +170,6 @@ TEST_F(QuitAppThenEjectSystemTest, anAppHoldingAFileIsNamedAskedToQuitThroughIts
     EXPECT_TRUE(gone(app->pid, app->startTime)) << "the app did not quit when its window was asked to close";
     EXPECT_EQ(report.verdict, DriveVerdict::ejected())
         << QJsonDocument(report.verdict.toJson()).toJson(QJsonDocument::Compact).toStdString();
-    EXPECT_FALSE(isMounted(m_loop->mountPath()));
+    EXPECT_FALSE(MediaMounts::isMounted(m_loop->mountPath()));
     EXPECT_FALSE(isAttached(*m_loop));
 }

@@ -1,5 +1,6 @@
 #include "tests/support/system/MediaMounts.h"
 
+#include "Platform/Volumes/MountTable.h"
 #include "tests/support/system/LoopDrive.h"
 
 #include <QDeadlineTimer>
@@ -23,6 +24,12 @@ QStringList paths() {
         }
     }
     return found;
+}
+
+bool isMounted(const QString& path) {
+    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(),
+                                                  QFile::encodeName(path))
+        .has_value();
 }
 
 std::optional<QString> missingOwnDrivesAlone(const std::vector<const LoopDrive*>& drives,

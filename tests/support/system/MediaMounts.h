@@ -16,6 +16,9 @@ namespace MediaMounts {
 // The mount paths under /media and /run/media.
 QStringList paths();
 
+// Whether a file system is mounted at the path now (the machine's mount table).
+bool isMounted(const QString& path);
+
 // Waits until the mounts under the media folders are these drives' alone, or the time has run out:
 // none when an Eject All reaches these drives alone, else the reason naming the others (for
 // DOCKHAVEN_REQUIRE_FACILITY).

@@ -15,6 +15,7 @@
 #include "tests/support/rules/EligibleTestDrive.h"
 #include "tests/support/system/ListedDrive.h"
 #include "tests/support/system/LoopDrive.h"
+#include "tests/support/system/MediaMounts.h"
 #include "tests/support/system/SystemFacilities.h"
 
 #include <QCoreApplication>
@@ -68,10 +69,6 @@ bool spinUntil(const std::function<bool()>& condition, int seconds = 60) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
-}
-
-bool isMounted(const QString& path) {
-    return Platform::MountTable::findByMountPoint(Platform::MountTable::readCurrent(), QFile::encodeName(path)).has_value();
 }
 
 QString uuidOf(const QString& kernelName) {
@@ -188,7 +185,7 @@ TEST(DriveRulesSystem, aKnownCardMountedAfterStartIsCopiedIntoTheRulesFolderAndE
     EXPECT_EQ(job.volume.mountPath, mountPath);
     EXPECT_EQ(outcomes(*job.results), (QStringList{"copy:copied(finished)", "eject:done"}));
     EXPECT_EQ(rig.ejecting.requests, 1);
-    EXPECT_FALSE(isMounted(mountPath));
+    EXPECT_FALSE(MediaMounts::isMounted(mountPath));
     const QStringList copied = entriesBelow(rig.photos);
     EXPECT_EQ(copied.size(), 13) << copied.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(readFile(rig.photos + QStringLiteral("/DCIM/IMG_0011.JPG")), QByteArray(20000, char('a' + 11)));
@@ -289,7 +286,7 @@ TEST(DriveRulesSystem, theProgramsRulesCopyAnExt4CardAndEjectItThroughTheModel) 
     const auto& summary = std::get<StepOutcome::Copied>(job.results->first().outcome.value).summary;
     EXPECT_EQ(summary.failed, QStringList());
     EXPECT_EQ(summary.copied, 12);
-    EXPECT_FALSE(isMounted(mountPath));
+    EXPECT_FALSE(MediaMounts::isMounted(mountPath));
     const QStringList copied = entriesBelow(photos);
     EXPECT_EQ(copied.size(), 13) << copied.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(readFile(photos + QStringLiteral("/DCIM/IMG_0007.JPG")), QByteArray(20000, char('a' + 7)));

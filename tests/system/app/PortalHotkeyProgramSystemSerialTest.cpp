@@ -10,19 +10,7 @@
 #include <QDBusObjectPath>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStorageInfo>
-#include <algorithm>
 #include <gtest/gtest.h>
-
-namespace {
-
-bool mounted(const QString& mountPath) {
-    const QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    return std::any_of(volumes.begin(), volumes.end(),
-                       [&](const QStorageInfo& volume) { return volume.rootPath() == mountPath; });
-}
-
-} // namespace
 
 // The real dockhaven where the session says it is Wayland (it still draws on the virtual X
 // display, as on XWayland), with the stand-in portal on the desktop's session bus: the hot key is
@@ -71,11 +59,12 @@ TEST(PortalHotkeyProgram, onAWaylandSessionTheHotKeyIsThePortalsAndItsActivation
                                                 QStringLiteral(" eject-all Eject All CTRL+ALT+LOGO+e")}));
 
     const QString mountPath = drive->mountPath();
-    ASSERT_TRUE(mounted(mountPath)) << mountPath.toStdString();
+    ASSERT_TRUE(MediaMounts::isMounted(mountPath)) << mountPath.toStdString();
     EXPECT_EQ(portal->control(QStringLiteral("Activate"),
                               {QVariant::fromValue(QDBusObjectPath(session)), QStringLiteral("eject-all")}),
               QString());
-    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !mounted(mountPath); }, std::chrono::seconds(60)))
+    EXPECT_TRUE(VirtualDesktop::waitUntil([&] { return !MediaMounts::isMounted(mountPath); },
+                                          std::chrono::seconds(60)))
         << "the drive is still mounted";
     EXPECT_EQ(app.state(), QProcess::Running);
 }
